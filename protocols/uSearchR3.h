@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/uPublic.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// R3 family: "HDS/1.0" text messages over UDP multicast.
+inline constexpr const char *kR3Group = "239.255.255.250";
+inline constexpr quint16 kR3GroupPort = 8002;
+inline constexpr quint16 kR3LocalPort = 10113;
+
+QByteArray encodeR3Search(std::string_view clientId);
+
+// Value of item key in an answer: from the first occurrence of key, the text after the next
+// '=' up to the next CR, at most 256 characters. Empty when key does not occur.
+std::string r3ItemValue(std::string_view text, std::string_view key);
+
+// A discovery answer for clientId; nothing for anything else.
+std::optional<TDevInfo> decodeR3Answer(QByteArrayView datagram, std::string_view clientId);
+
+// One "CMD * HDS/1.0" command. Content-Length counts countedBody only; trailer follows it.
+QByteArray encodeR3Command(int cseq, std::string_view clientId, std::string_view user,
+                           std::string_view pwd, std::string_view deviceId,
+                           std::string_view countedBody, std::string_view trailer = {});
+
+QByteArray encodeR3NetworkCmd(const TDevInfo &n, std::string_view clientId, std::string_view user,
+                              std::string_view pwd);
+QByteArray encodeR3HttpPortCmd(const TDevInfo &n, std::string_view clientId, std::string_view user,
+                               std::string_view pwd);
+QByteArray encodeR3NameCmd(std::string_view clientId, std::string_view user, std::string_view pwd,
+                           std::string_view deviceId, std::string_view name);
+QByteArray encodeR3DdnsCmd(const TDevInfo &n, std::string_view clientId);
+
+// The commands that move a camera from oldInfo to newInfo, in sending order (CSeq 2, 3, 4, 5);
+// empty when nothing changed.
+std::vector<QByteArray> r3SettingCommands(const TDevInfo &newInfo, const TDevInfo &oldInfo,
+                                          std::string_view clientId, std::string_view user,
+                                          std::string_view pwd);

@@ -1,0 +1,77 @@
+#include "protocols/uSearchV3.h"
+
+#include "core/Base64.h"
+#include "core/ByteFields.h"
+
+#include <QUrl>
+
+#include <array>
+#include <tuple>
+
+namespace {
+
+std::string pct(std::string_view value)
+{
+    return QUrl::toPercentEncoding(
+               QByteArray(value.data(), static_cast<qsizetype>(value.size())))
+        .toStdString();
+}
+
+std::string origin(const TDevInfo &dev)
+{
+    return "http://" + pct(dev.szIP) + ":" + std::to_string(dev.Port);
+}
+
+} // namespace
+
+QByteArray encodeV3Search()
+{
+    return QByteArray("\x44\x48\x01\x01", 4);
+}
+
+std::optional<TDevInfo> decodeV3Answer(QByteArrayView datagram)
+{
+    if (datagram.size() <= 6)
+        return std::nullopt;
+    const QByteArrayView d = datagram.first(std::min(datagram.size(), kV3AnswerSize));
+    TDevInfo info;
+    info.szIP = bytefields::text(d, 4, 16);
+    info.szSubMask = bytefields::text(d, 20, 16);
+    info.szGateway = bytefields::text(d, 36, 16);
+    info.szDnsServer = bytefields::text(d, 52, 16);
+    info.szDnsServer2 = bytefields::text(d, 68, 16);
+    std::array<std::uint8_t, 6> mac{};
+    for (qsizetype i = 0; i < 6; ++i)
+        mac[static_cast<std::size_t>(i)] = bytefields::u8(d, 84 + i);
+    info.szMac = macTextFromBytes(mac);
+    info.Port = bytefields::u16le(d, 90);
+    info.szSN = bytefields::text(d, 92, 32);
+    info.DeviceID = info.szSN;
+    info.szName = bytefields::text(d, 124, 32);
+    info.nDevType = KindV3;
+    info.IpAss = 0;
+    return info;
+}
+
+bool v3SettingsDiffer(const TDevInfo &n, const TDevInfo &o)
+{
+    return std::tie(n.szMac, n.szIP, n.szName, n.szSubMask, n.szGateway, n.Port, n.szDnsServer,
+                    n.szDnsServer2) != std::tie(o.szMac, o.szIP, o.szName, o.szSubMask,
+                                                o.szGateway, o.Port, o.szDnsServer,
+                                                o.szDnsServer2);
+}
+
+std::string v3SettingsUrl(const TDevInfo &newDev, const TDevInfo &oldDev, std::string_view user,
+                          std::string_view pwd)
+{
+    return origin(oldDev) + "/set_network.cgi?ipaddr=" + pct(newDev.szIP) +
+           "&mask=" + pct(newDev.szSubMask) + "&gateway=" + pct(newDev.szGateway) +
+           "&dns1=" + pct(newDev.szDnsServer) + "&dns2=" + pct(newDev.szDnsServer2) +
+           "&dhcp=0&port=" + std::to_string(newDev.Port) + "&loginuse=" + pct(user) +
+           "&loginpas=" + pct(pwd);
+}
+
+std::string v3RebootUrl(const TDevInfo &oldDev, std::string_view user, std::string_view pwd)
+{
+    return origin(oldDev) + "/reboot.cgi?user=" + pct(user) + "&pwd=" + pct(pwd);
+}

@@ -1,0 +1,282 @@
+#include "core/uPublic.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+namespace {
+
+// Model-tester complaints arrive as Qt warnings; make each one a test failure.
+class ModelTesterFailures : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                ADD_FAILURE() << "Qt message: " << msg.toStdString();
+        });
+    }
+};
+const auto *const kEnv = ::testing::AddGlobalTestEnvironment(new ModelTesterFailures);
+
+TDevInfo device(std::int32_t kind, std::string mac, std::string name = "cam",
+                std::string ip = "192.168.1.10")
+{
+    TDevInfo d;
+    d.nDevType = kind;
+    d.szMac = std::move(mac);
+    d.szName = std::move(name);
+    d.szIP = std::move(ip);
+    d.Port = 80;
+    return d;
+}
+
+struct FamilyCase {
+    const char *family;
+    std::int32_t kind;
+    std::int32_t countNew;
+    std::int32_t countMatch;
+    std::int32_t countOverwrite;
+    std::function<void(TDevInfo &)> changeCompared;
+    std::function<void(TDevInfo &)> changeOther;
+    std::function<bool(const TDevInfo &, const TDevInfo &)> otherEqual;
+};
+
+std::vector<FamilyCase> familyCases()
+{
+    return {
+        {"V", KindV, 5, 5, 5, [](TDevInfo &d) { d.szIP = "10.0.0.9"; },
+         [](TDevInfo &d) { d.szVersion = "9.9"; },
+         [](const TDevInfo &a, const TDevInfo &b) { return a.szVersion == b.szVersion; }},
+        {"R3", KindR3, 8, 8, 8, [](TDevInfo &d) { d.nCHCount = 1; },
+         [](TDevInfo &d) { d.szMultiIP = "other-id"; },
+         [](const TDevInfo &a, const TDevInfo &b) { return a.szMultiIP == b.szMultiIP; }},
+        {"R6", KindR6, 10, 5, 10, [](TDevInfo &d) { d.szSN = "00112233445566"; },
+         [](TDevInfo &d) { d.szDDnsHost = "host.example"; },
+         [](const TDevInfo &a, const TDevInfo &b) { return a.szDDnsHost == b.szDDnsHost; }},
+        {"V3", KindV3, 8, 8, 8, [](TDevInfo &d) { d.szDnsServer2 = "8.8.4.4"; },
+         [](TDevInfo &d) { d.DeviceID = "UID-2"; },
+         [](const TDevInfo &a, const TDevInfo &b) { return a.DeviceID == b.DeviceID; }},
+    };
+}
+
+TEST(DeviceList, FamilyRulesForNewMatchingAndChangedSightings)
+{
+    for (const FamilyCase &c : familyCases()) {
+        SCOPED_TRACE(c.family);
+        DeviceListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+
+        const TDevInfo first = device(c.kind, "aa:bb", "front door");
+        model.addSighting(first);
+        ASSERT_EQ(model.rowCount(), 1);
+        EXPECT_EQ(model.recordAt(0)->nCnt, c.countNew);
+        EXPECT_EQ(model.captionAt(0), typeText(c.kind));
+        EXPECT_EQ(model.data(model.index(0, DeviceListModel::ColName)).toString(), "front door");
+
+        // Only fields outside the compared set changed: count reset, record kept.
+        model.age();
+        TDevInfo other = first;
+        c.changeOther(other);
+        model.addSighting(other);
+        ASSERT_EQ(model.rowCount(), 1);
+        EXPECT_EQ(model.recordAt(0)->nCnt, c.countMatch);
+        EXPECT_TRUE(c.otherEqual(*model.recordAt(0), first));
+
+        // A compared field changed: the whole record is replaced and the row repainted.
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        TDevInfo moved = other;
+        c.changeCompared(moved);
+        moved.szName = "back door";
+        model.addSighting(moved);
+        ASSERT_EQ(model.rowCount(), 1);
+        EXPECT_EQ(model.recordAt(0)->nCnt, c.countOverwrite);
+        EXPECT_TRUE(c.otherEqual(*model.recordAt(0), moved));
+        EXPECT_EQ(model.data(model.index(0, DeviceListModel::ColName)).toString(), "back door");
+        EXPECT_EQ(changed.count(), 1);
+    }
+}
+
+TEST(DeviceList, SameMacInTwoFamiliesGivesTwoEntriesAndUnknownKindsAreDropped)
+{
+    DeviceListModel model;
+    model.addSighting(device(KindV, "00:11:22:33:44:55"));
+    model.addSighting(device(KindV3, "00:11:22:33:44:55"));
+    model.addSighting(device(5, "00:11:22:33:44:55"));
+    model.addSighting(device(0, "00:11:22:33:44:55"));
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_NE(model.find(KindV, "00:11:22:33:44:55"), nullptr);
+    EXPECT_NE(model.find(KindV3, "00:11:22:33:44:55"), nullptr);
+    // The MAC is compared exactly.
+    EXPECT_EQ(model.find(KindV, "00:11:22:33:44:55 "), nullptr);
+    EXPECT_EQ(model.find(KindV, "00:11:22:33:44:5"), nullptr);
+}
+
+TEST(DeviceList, AgeingRemovesAtExactlyZero)
+{
+    DeviceListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.addSighting(device(KindV, "v"));   // 5
+    model.addSighting(device(KindR3, "r3")); // 8
+    model.addSighting(device(KindR6, "r6")); // 10 when new
+    model.addSighting(device(KindR6, "r6b"));
+    model.addSighting(device(KindR6, "r6b")); // seen again unchanged: 5
+    for (int tick = 1; tick <= 4; ++tick)
+        model.age();
+    EXPECT_EQ(model.rowCount(), 4);
+    model.age(); // fifth tick: V and the twice-seen R6 leave together
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.find(KindV, "v"), nullptr);
+    EXPECT_EQ(model.find(KindR6, "r6b"), nullptr);
+    for (int tick = 6; tick <= 7; ++tick)
+        model.age();
+    EXPECT_NE(model.find(KindR3, "r3"), nullptr);
+    model.age(); // eighth
+    EXPECT_EQ(model.find(KindR3, "r3"), nullptr);
+    model.age();
+    EXPECT_NE(model.find(KindR6, "r6"), nullptr);
+    model.age(); // tenth
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(DeviceList, CameraAnsweringEveryPassStays)
+{
+    DeviceListModel model;
+    for (int tick = 0; tick < 50; ++tick) {
+        model.addSighting(device(KindV, "v"));
+        model.age();
+    }
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.recordAt(0)->nCnt, 4);
+}
+
+TEST(DeviceList, UpdateChangesRecordInPlaceAndAnEntryAtOneLeavesNextTick)
+{
+    DeviceListModel model;
+    model.addSighting(device(KindR6, "m"));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const TDevInfo *r = model.update(KindR6, "m", [](TDevInfo &d) {
+        d.szVersion = "v2";
+        d.nCnt = 1;
+        return true;
+    });
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->szVersion, "v2");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(model.update(KindR6, "absent", [](TDevInfo &) { return true; }), nullptr);
+    model.age();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(DeviceList, OrderIsCaptionDescendingWithV3Last)
+{
+    DeviceListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.addSighting(device(KindV3, "1", "v3-a"));
+    model.addSighting(device(KindR6, "2", "r6-a"));
+    model.addSighting(device(KindV, "3", "v-a"));
+    model.addSighting(device(KindR3, "4", "r3-a"));
+    model.addSighting(device(KindV3, "5", "v3-b"));
+    model.addSighting(device(KindV, "6", "v-b"));
+    std::vector<std::string> names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names.push_back(model.recordAt(row)->szName);
+    EXPECT_EQ(names, (std::vector<std::string>{"v-a", "v-b", "r3-a", "r6-a", "v3-a", "v3-b"}));
+    EXPECT_EQ(model.data(model.index(5, DeviceListModel::ColType)).toString(), " V3");
+    EXPECT_EQ(model.rowOf(KindR3, "4"), 2);
+
+    model.clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.find(KindV, "3"), nullptr);
+}
+
+// The walk over every entry, as the list-entry routine reads in plain form. The model's hash
+// index must give exactly the same list.
+struct WalkList {
+    struct Row {
+        std::string caption, name, ip;
+        TDevInfo record;
+    };
+    std::vector<Row> rows;
+
+    void add(const TDevInfo &s)
+    {
+        const ListRules *rules = listRulesFor(s.nDevType);
+        if (!rules)
+            return;
+        bool matched = false;
+        for (Row &r : rows) {
+            if (r.record.nDevType != s.nDevType || r.record.szMac != s.szMac)
+                continue;
+            matched = true;
+            r.record.nCnt = rules->countOnMatch;
+            if (!rules->sameFields(r.record, s)) {
+                r.record = s;
+                r.record.nCnt = rules->countAfterOverwrite;
+                if (rules->captionOnOverwrite)
+                    r.caption = std::string(typeText(s.nDevType));
+                r.name = s.szName;
+                r.ip = s.szIP;
+            }
+        }
+        if (matched)
+            return;
+        Row r{std::string(typeText(s.nDevType)), s.szName, s.szIP, s};
+        r.record.nCnt = rules->countOfNew;
+        rows.push_back(r);
+        std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+            return QString::fromStdString(a.caption).compare(QString::fromStdString(b.caption),
+                                                             Qt::CaseInsensitive) > 0;
+        });
+    }
+
+    void age()
+    {
+        for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) {
+            if (--rows[static_cast<std::size_t>(i)].record.nCnt == 0)
+                rows.erase(rows.begin() + i);
+        }
+    }
+};
+
+TEST(DeviceList, HashIndexGivesTheSameListAsAWalk)
+{
+    std::mt19937 rng(2026);
+    DeviceListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    WalkList walk;
+    const std::int32_t kinds[] = {KindV, KindR3, KindR6, KindV3, 4};
+    for (int step = 0; step < 3000; ++step) {
+        const int action = static_cast<int>(rng() % 10);
+        if (action < 8) {
+            TDevInfo s = device(kinds[rng() % 5], "mac" + std::to_string(rng() % 40),
+                                "n" + std::to_string(rng() % 3), "ip" + std::to_string(rng() % 2));
+            s.szVersion = std::to_string(rng() % 2);
+            s.szSN = std::to_string(rng() % 2);
+            model.addSighting(s);
+            walk.add(s);
+        } else if (action == 8) {
+            model.age();
+            walk.age();
+        } else if (rng() % 50 == 0) {
+            model.clear();
+            walk.rows.clear();
+        }
+        ASSERT_EQ(model.rowCount(), static_cast<int>(walk.rows.size())) << "step " << step;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const WalkList::Row &w = walk.rows[static_cast<std::size_t>(row)];
+            ASSERT_EQ(model.captionAt(row), w.caption) << "step " << step;
+            ASSERT_EQ(*model.recordAt(row), w.record) << "step " << step << " row " << row;
+            ASSERT_EQ(model.data(model.index(row, 1)).toString().toStdString(), w.name);
+            ASSERT_EQ(model.data(model.index(row, 2)).toString().toStdString(), w.ip);
+            ASSERT_EQ(model.rowOf(w.record.nDevType, w.record.szMac), row);
+        }
+    }
+}
+
+} // namespace
