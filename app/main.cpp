@@ -1,3 +1,5 @@
+#include "app/Commands.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -9,9 +11,9 @@ void printUsage(std::FILE *out)
 {
     std::fputs("usage: camfinder                       open the window\n"
                "       camfinder scan [--passes N] [--interval-ms MS] [--wait-ms MS] [--json]\n"
-               "       camfinder set  --family V|R3|R6|V3 --mac MAC [options]\n"
-               "       camfinder info --family V|R3|V3|R6 --mac MAC [options]\n"
-               "       camfinder --version | --help\n",
+               "       camfinder info --family V|R3|V3|R6 --mac MAC [--json]\n"
+               "       camfinder --version | --help\n"
+               "Run 'camfinder COMMAND --help' for a command's options.\n",
                out);
 }
 
@@ -23,16 +25,24 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("camfinder"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CAMFINDER_VERSION));
 
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    const QString command = args.isEmpty() ? QString() : args.takeFirst();
+
+    if (command == QLatin1String("scan"))
+        return runScan(args);
+    if (command == QLatin1String("info"))
+        return runInfo(args);
+    if (command == QLatin1String("--version")) {
         std::printf("camfinder %s\n", CAMFINDER_VERSION);
         return 0;
     }
-    if (argc > 1 && std::strcmp(argv[1], "--help") != 0) {
-        std::fprintf(stderr, "camfinder: unknown command '%s'\n", argv[1]);
-        printUsage(stderr);
-        return 2;
+    if (command.isEmpty() || command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        std::printf("camfinder %s\n", CAMFINDER_VERSION);
+        printUsage(stdout);
+        return 0;
     }
-    std::printf("camfinder %s\n", CAMFINDER_VERSION);
-    printUsage(stdout);
-    return 0;
+    std::fprintf(stderr, "camfinder: unknown command '%s'\n", command.toLocal8Bit().constData());
+    printUsage(stderr);
+    return 2;
 }

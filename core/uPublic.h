@@ -54,6 +54,49 @@ struct TDevInfo {
     bool operator==(const TDevInfo &) const = default;
 };
 
+// Calls visit(name, field) for every field but pData, in record order.
+template <typename Record, typename Visit>
+void forEachField(Record &r, Visit &&visit)
+{
+    visit("DeviceID", r.DeviceID);
+    visit("Uid", r.Uid);
+    visit("nVer", r.nVer);
+    visit("nDevType", r.nDevType);
+    visit("szMac", r.szMac);
+    visit("szFmtMac", r.szFmtMac);
+    visit("szSN", r.szSN);
+    visit("szName", r.szName);
+    visit("szVersion", r.szVersion);
+    visit("szIP", r.szIP);
+    visit("szSubMask", r.szSubMask);
+    visit("szGateway", r.szGateway);
+    visit("szWifiMac", r.szWifiMac);
+    visit("szMultiIP", r.szMultiIP);
+    visit("bDnsServerAuto", r.bDnsServerAuto);
+    visit("szDnsServer", r.szDnsServer);
+    visit("szDnsServer2", r.szDnsServer2);
+    visit("Port", r.Port);
+    visit("DataPort", r.DataPort);
+    visit("MultiPort", r.MultiPort);
+    visit("IpAss", r.IpAss);
+    visit("szDDnsUser", r.szDDnsUser);
+    visit("szDDnsPwd", r.szDDnsPwd);
+    visit("szDDnsServer", r.szDDnsServer);
+    visit("szDDnsHost", r.szDDnsHost);
+    visit("nDDNSPort", r.nDDNSPort);
+    visit("nLoginDDNSInterval", r.nLoginDDNSInterval);
+    visit("nDnsType", r.nDnsType);
+    visit("nBaud", r.nBaud);
+    visit("nResolution", r.nResolution);
+    visit("nOutdoorMode", r.nOutdoorMode);
+    visit("szPPPoeUser", r.szPPPoeUser);
+    visit("szPPPoePwd", r.szPPPoePwd);
+    visit("szAcc", r.szAcc);
+    visit("szPwd", r.szPwd);
+    visit("nCHCount", r.nCHCount);
+    visit("nCnt", r.nCnt);
+}
+
 // Device kind codes carried in TDevInfo::nDevType.
 enum DevKind : std::int32_t {
     KindV = 2,

@@ -1,5 +1,10 @@
 #include "protocols/uSearchR3.h"
 
+#include "protocols/InterfaceSend.h"
+
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -174,4 +179,30 @@ std::vector<QByteArray> r3SettingCommands(const TDevInfo &newInfo, const TDevInf
         std::tie(o.szPPPoeUser, o.nDDNSPort, o.szDDnsUser, o.szDDnsPwd, o.szDDnsServer))
         out.push_back(encodeR3DdnsCmd(n, clientId));
     return out;
+}
+
+TNewSearchR3::TNewSearchR3(DeviceListModel *listview, QUdpSocket *multicast, QUdpSocket *r3search,
+                           QObject *parent)
+    : QObject(parent), Flistview(listview), FMultiCast(multicast), FR3Search(r3search)
+{
+    FMultiCast->setSocketOption(QAbstractSocket::MulticastLoopbackOption, 0);
+    joinGroupOnAllInterfaces(*FMultiCast, QHostAddress(QString::fromLatin1(kR3Group)), FJoined);
+    connect(FMultiCast, &QUdpSocket::readyRead, this, &TNewSearchR3::OnReadData);
+}
+
+void TNewSearchR3::FindDev()
+{
+    const QHostAddress group(QString::fromLatin1(kR3Group));
+    if (FMultiCast->state() == QAbstractSocket::BoundState)
+        joinGroupOnAllInterfaces(*FMultiCast, group, FJoined);
+    sendMulticast(*FR3Search, encodeR3Search(FClientID), group, kR3GroupPort);
+}
+
+void TNewSearchR3::OnReadData()
+{
+    while (FMultiCast->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = FMultiCast->receiveDatagram();
+        if (const std::optional<TDevInfo> info = decodeR3Answer(datagram.data(), FClientID))
+            Flistview->addSighting(*info);
+    }
 }

@@ -4,6 +4,11 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QObject>
+
+#include <set>
+
+class QUdpSocket;
 
 #include <optional>
 #include <string>
@@ -42,3 +47,32 @@ QByteArray encodeR3DdnsCmd(const TDevInfo &n, std::string_view clientId);
 std::vector<QByteArray> r3SettingCommands(const TDevInfo &newInfo, const TDevInfo &oldInfo,
                                           std::string_view clientId, std::string_view user,
                                           std::string_view pwd);
+
+// The R3 engine: sends requests from r3search to the group and reads the answers that arrive on
+// the multicast socket, which it joins to the group on every multicast interface.
+class TNewSearchR3 : public QObject {
+    Q_OBJECT
+public:
+    // Both sockets are bound by the owner and not owned here.
+    TNewSearchR3(DeviceListModel *listview, QUdpSocket *multicast, QUdpSocket *r3search,
+                 QObject *parent = nullptr);
+
+    // Answers that do not echo this identifier are ignored.
+    void setClientID(std::string id) { FClientID = std::move(id); }
+    const std::string &ClientID() const { return FClientID; }
+    void setUser(std::string user) { FUser = std::move(user); }
+    void setPwd(std::string pwd) { FPwd = std::move(pwd); }
+
+    void FindDev();
+
+private:
+    void OnReadData();
+
+    DeviceListModel *Flistview;
+    QUdpSocket *FMultiCast;
+    QUdpSocket *FR3Search;
+    std::string FClientID;
+    std::string FUser;
+    std::string FPwd;
+    std::set<int> FJoined;
+};

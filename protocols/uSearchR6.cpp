@@ -3,6 +3,12 @@
 #include "core/Base64.h"
 #include "core/ByteFields.h"
 
+#include "protocols/InterfaceSend.h"
+
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QUdpSocket>
+
 #include <array>
 #include <tuple>
 
@@ -176,4 +182,66 @@ bool r6MergeWebVersion(TDevInfo &e, const TDevInfo &a)
         return false;
     e.szPwd = a.szPwd;
     return true;
+}
+
+TMYSearchR6::TMYSearchR6(DeviceListModel *lv, QUdpSocket *udp, QObject *parent)
+    : QObject(parent), Flistview(lv), Fudp(udp)
+{
+    connect(Fudp, &QUdpSocket::readyRead, this, &TMYSearchR6::OnReadData);
+}
+
+void TMYSearchR6::FindDev()
+{
+    sendBroadcast(*Fudp, encodeR6Search(), kR6Port);
+}
+
+void TMYSearchR6::sendQuery(const TDevInfo &dev, std::uint16_t cmd)
+{
+    sendBroadcast(*Fudp, encodeR6Query(dev, cmd), kR6Port);
+}
+
+void TMYSearchR6::queryDevice(const TDevInfo &dev)
+{
+    sendQuery(dev, R6ExtraParams);
+    QTimer::singleShot(10, this, [this, dev] { sendQuery(dev, R6SoftVersion); });
+    QTimer::singleShot(110, this, [this, dev] { sendQuery(dev, R6WebVersion); });
+}
+
+void TMYSearchR6::OnReadData()
+{
+    while (Fudp->hasPendingDatagrams())
+        handleDatagram(Fudp->receiveDatagram().data());
+}
+
+void TMYSearchR6::handleDatagram(QByteArrayView datagram)
+{
+    TDevInfo answer;
+    bool (*merge)(TDevInfo &, const TDevInfo &) = nullptr;
+    const R6Answer kind = decodeR6Datagram(datagram, answer);
+    switch (kind) {
+    case R6Answer::Discovery:
+        Flistview->addSighting(answer);
+        return;
+    case R6Answer::ExtraParams:
+        merge = r6MergeExtraParams;
+        break;
+    case R6Answer::SoftVersion:
+        merge = r6MergeSoftVersion;
+        break;
+    case R6Answer::WebVersion:
+        merge = r6MergeWebVersion;
+        break;
+    case R6Answer::Ignored:
+        return;
+    }
+    bool changed = false;
+    const TDevInfo *entry = Flistview->update(KindR6, answer.szMac, [&](TDevInfo &record) {
+        changed = merge(record, answer);
+        return changed;
+    });
+    if (!entry)
+        return;
+    if (changed)
+        emit deviceInfoChanged(*entry);
+    emit queryAnswered(kind, *entry);
 }

@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QObject>
+
+class QUdpSocket;
 
 #include <cstdint>
 
@@ -49,3 +52,32 @@ QByteArray encodeR6Modify(const TDevInfo &oldInfo, const TDevInfo &newInfo);
 bool r6MergeExtraParams(TDevInfo &entry, const TDevInfo &answer);
 bool r6MergeSoftVersion(TDevInfo &entry, const TDevInfo &answer);
 bool r6MergeWebVersion(TDevInfo &entry, const TDevInfo &answer);
+
+// The R6 engine: discovery, the three per-device queries and their merging into the list.
+class TMYSearchR6 : public QObject {
+    Q_OBJECT
+public:
+    TMYSearchR6(DeviceListModel *lv, QUdpSocket *udp, QObject *parent = nullptr);
+
+    void FindDev();
+
+    // One query for dev (R6ExtraParams, R6SoftVersion or R6WebVersion).
+    void sendQuery(const TDevInfo &dev, std::uint16_t cmd);
+    // The three queries a selection sends, spaced as cameras expect (0, 10 and 110 ms) without
+    // blocking the event loop.
+    void queryDevice(const TDevInfo &dev);
+
+signals:
+    // An entry's record changed through a query answer; emitted synchronously with the entry's
+    // own record, valid only during the call.
+    void deviceInfoChanged(const TDevInfo &record);
+    // A query answer reached a listed entry (changed or not); for callers waiting on answers.
+    void queryAnswered(R6Answer kind, const TDevInfo &record);
+
+private:
+    void OnReadData();
+    void handleDatagram(QByteArrayView datagram);
+
+    DeviceListModel *Flistview;
+    QUdpSocket *Fudp;
+};

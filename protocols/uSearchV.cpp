@@ -2,6 +2,11 @@
 
 #include "core/Base64.h"
 
+#include "protocols/InterfaceSend.h"
+
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
 #include <array>
 
 namespace {
@@ -90,4 +95,26 @@ EncodedCommand encodeVSetCmd(std::string_view user, std::string_view pwd, const 
     }
     bytefields::putU16be(buf, 82, info.Port);
     return {buf, {}};
+}
+
+TSearchV::TSearchV(DeviceListModel *listview, quint16 port, QUdpSocket *udp, QObject *parent)
+    : QObject(parent), FPort(port), FUdp(udp), FListview(listview)
+{
+    if (FUdp->state() == QAbstractSocket::UnconnectedState)
+        FUdp->bind(QHostAddress::AnyIPv4, FPort, QUdpSocket::ShareAddress);
+    connect(FUdp, &QUdpSocket::readyRead, this, &TSearchV::OnReadData);
+}
+
+void TSearchV::FindDev()
+{
+    sendBroadcast(*FUdp, encodeVSearch(), FPort);
+}
+
+void TSearchV::OnReadData()
+{
+    while (FUdp->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = FUdp->receiveDatagram();
+        if (const std::optional<TDevInfo> info = decodeVAnswer(datagram.data()))
+            FListview->addSighting(*info);
+    }
 }

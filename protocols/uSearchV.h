@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QObject>
+
+class QUdpSocket;
 
 #include <optional>
 #include <string_view>
@@ -23,3 +26,20 @@ std::optional<TDevInfo> decodeVAnswer(QByteArrayView datagram);
 // The 84-byte network-setting command for the camera whose MAC is info.szMac. Fails, naming
 // the field, when an address (szIP, szSubMask, szGateway, szDnsServer) is not a dotted address.
 EncodedCommand encodeVSetCmd(std::string_view user, std::string_view pwd, const TDevInfo &info);
+
+// The V engine: broadcasts discovery from the socket it is given and lists the answers.
+class TSearchV : public QObject {
+    Q_OBJECT
+public:
+    // udp is not owned; it is bound to port unless the owner bound it already.
+    TSearchV(DeviceListModel *listview, quint16 port, QUdpSocket *udp, QObject *parent = nullptr);
+
+    void FindDev();
+
+private:
+    void OnReadData();
+
+    quint16 FPort;
+    QUdpSocket *FUdp;
+    DeviceListModel *FListview;
+};

@@ -3,6 +3,10 @@
 #include "core/Base64.h"
 #include "core/ByteFields.h"
 
+#include "protocols/InterfaceSend.h"
+
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 #include <QUrl>
 
 #include <array>
@@ -74,4 +78,24 @@ std::string v3SettingsUrl(const TDevInfo &newDev, const TDevInfo &oldDev, std::s
 std::string v3RebootUrl(const TDevInfo &oldDev, std::string_view user, std::string_view pwd)
 {
     return origin(oldDev) + "/reboot.cgi?user=" + pct(user) + "&pwd=" + pct(pwd);
+}
+
+TSearchV3::TSearchV3(DeviceListModel *listview, QUdpSocket *v3search, QObject *parent)
+    : QObject(parent), v3_udpserv(v3search), FListview(listview)
+{
+    connect(v3_udpserv, &QUdpSocket::readyRead, this, &TSearchV3::OnReadData);
+}
+
+void TSearchV3::FindDev()
+{
+    sendBroadcast(*v3_udpserv, encodeV3Search(), kV3Port);
+}
+
+void TSearchV3::OnReadData()
+{
+    while (v3_udpserv->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = v3_udpserv->receiveDatagram();
+        if (const std::optional<TDevInfo> info = decodeV3Answer(datagram.data()))
+            FListview->addSighting(*info);
+    }
 }

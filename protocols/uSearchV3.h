@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QObject>
+
+class QUdpSocket;
 
 #include <optional>
 #include <string>
@@ -27,3 +30,18 @@ bool v3SettingsDiffer(const TDevInfo &newDev, const TDevInfo &oldDev);
 std::string v3SettingsUrl(const TDevInfo &newDev, const TDevInfo &oldDev, std::string_view user,
                           std::string_view pwd);
 std::string v3RebootUrl(const TDevInfo &oldDev, std::string_view user, std::string_view pwd);
+
+// The V3 engine: broadcasts discovery from the socket it is given and lists the answers.
+class TSearchV3 : public QObject {
+    Q_OBJECT
+public:
+    TSearchV3(DeviceListModel *listview, QUdpSocket *v3search, QObject *parent = nullptr);
+
+    void FindDev();
+
+private:
+    void OnReadData();
+
+    QUdpSocket *v3_udpserv;
+    DeviceListModel *FListview;
+};

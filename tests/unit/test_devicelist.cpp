@@ -1,3 +1,4 @@
+#include "tests/unit/TestSupport.h"
 #include "core/uPublic.h"
 
 #include <QAbstractItemModelTester>
@@ -271,7 +272,9 @@ TEST(DeviceList, HashIndexGivesTheSameListAsAWalk)
         for (int row = 0; row < model.rowCount(); ++row) {
             const WalkList::Row &w = walk.rows[static_cast<std::size_t>(row)];
             ASSERT_EQ(model.captionAt(row), w.caption) << "step " << step;
-            ASSERT_EQ(*model.recordAt(row), w.record) << "step " << step << " row " << row;
+            if (!(*model.recordAt(row) == w.record))
+                FAIL() << "step " << step << " row " << row << "\n"
+                       << recordDiff(*model.recordAt(row), w.record);
             ASSERT_EQ(model.data(model.index(row, 1)).toString().toStdString(), w.name);
             ASSERT_EQ(model.data(model.index(row, 2)).toString().toStdString(), w.ip);
             ASSERT_EQ(model.rowOf(w.record.nDevType, w.record.szMac), row);

@@ -1,3 +1,4 @@
+#include "tests/unit/TestSupport.h"
 #include "core/Base64.h"
 #include "core/ByteFields.h"
 #include "core/uPublic.h"
@@ -14,71 +15,8 @@
 #include <string>
 #include <string_view>
 
-// Names every differing field of two records, empty when they are equal. Shared by the codec
-// tests so that a failed decode says which field is wrong instead of dumping raw bytes.
-std::string recordDiff(const TDevInfo &actual, const TDevInfo &expected)
-{
-    std::ostringstream out;
-    auto text = [&](const char *name, const std::string &a, const std::string &e) {
-        if (a != e)
-            out << name << ": got \"" << testing::PrintToString(a) << "\" want \""
-                << testing::PrintToString(e) << "\"\n";
-    };
-    auto number = [&](const char *name, long long a, long long e) {
-        if (a != e)
-            out << name << ": got " << a << " want " << e << '\n';
-    };
-    text("DeviceID", actual.DeviceID, expected.DeviceID);
-    text("Uid", actual.Uid, expected.Uid);
-    number("nVer", actual.nVer, expected.nVer);
-    number("nDevType", actual.nDevType, expected.nDevType);
-    text("szMac", actual.szMac, expected.szMac);
-    text("szFmtMac", actual.szFmtMac, expected.szFmtMac);
-    text("szSN", actual.szSN, expected.szSN);
-    text("szName", actual.szName, expected.szName);
-    text("szVersion", actual.szVersion, expected.szVersion);
-    text("szIP", actual.szIP, expected.szIP);
-    text("szSubMask", actual.szSubMask, expected.szSubMask);
-    text("szGateway", actual.szGateway, expected.szGateway);
-    text("szWifiMac", actual.szWifiMac, expected.szWifiMac);
-    text("szMultiIP", actual.szMultiIP, expected.szMultiIP);
-    number("bDnsServerAuto", actual.bDnsServerAuto, expected.bDnsServerAuto);
-    text("szDnsServer", actual.szDnsServer, expected.szDnsServer);
-    text("szDnsServer2", actual.szDnsServer2, expected.szDnsServer2);
-    number("Port", actual.Port, expected.Port);
-    number("DataPort", actual.DataPort, expected.DataPort);
-    number("MultiPort", actual.MultiPort, expected.MultiPort);
-    number("IpAss", actual.IpAss, expected.IpAss);
-    text("szDDnsUser", actual.szDDnsUser, expected.szDDnsUser);
-    text("szDDnsPwd", actual.szDDnsPwd, expected.szDDnsPwd);
-    text("szDDnsServer", actual.szDDnsServer, expected.szDDnsServer);
-    text("szDDnsHost", actual.szDDnsHost, expected.szDDnsHost);
-    number("nDDNSPort", actual.nDDNSPort, expected.nDDNSPort);
-    number("nLoginDDNSInterval", actual.nLoginDDNSInterval, expected.nLoginDDNSInterval);
-    number("nDnsType", actual.nDnsType, expected.nDnsType);
-    number("nBaud", actual.nBaud, expected.nBaud);
-    number("nResolution", actual.nResolution, expected.nResolution);
-    number("nOutdoorMode", actual.nOutdoorMode, expected.nOutdoorMode);
-    text("szPPPoeUser", actual.szPPPoeUser, expected.szPPPoeUser);
-    text("szPPPoePwd", actual.szPPPoePwd, expected.szPPPoePwd);
-    text("szAcc", actual.szAcc, expected.szAcc);
-    text("szPwd", actual.szPwd, expected.szPwd);
-    number("nCHCount", actual.nCHCount, expected.nCHCount);
-    number("nCnt", actual.nCnt, expected.nCnt);
-    if (actual.pData != expected.pData)
-        out << "pData differs\n";
-    return out.str();
-}
 
 namespace {
-
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
 
 std::string repeat(std::string_view unit, int times)
 {
@@ -151,8 +89,8 @@ TEST(BasicCredential, LongCredentialStaysOnOneLine)
 {
     // 71 input bytes: plain base64Encode would break this after 76 characters.
     const std::string value = basicCredential(std::string(30, 'u'), std::string(40, 'p'));
-    EXPECT_EQ(value, "dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1OnBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBw"
-                     "cHBwcHBwcHBwcHA=");
+    EXPECT_EQ(value, "dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1"
+                     "OnBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHA=");
     EXPECT_EQ(value.find_first_of("\r\n"), std::string::npos);
 }
 

@@ -1,0 +1,219 @@
+#include "tests/unit/TestSupport.h"
+#include "protocols/uSearchV3.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// ---- Discovery ---------------------------------------------------------------------------
+
+TEST(V3Search, RequestIsExact)
+{
+    EXPECT_EQ(encodeV3Search(), bytesOf({0x44, 0x48, 0x01, 0x01}));
+}
+
+QByteArray v3Answer()
+{
+    QByteArray d(kV3AnswerSize, '\0');
+    put(d, 0, "DH\x02\x01");
+    put(d, 4, "192.168.1.77");
+    put(d, 20, "255.255.255.0");
+    put(d, 36, "192.168.1.1");
+    put(d, 52, "8.8.8.8");
+    put(d, 68, "1.1.1.1");
+    d.replace(84, 6, bytesOf({0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0xFE}));
+    d.replace(90, 2, bytesOf({0x90, 0x1F})); // 8080, little-endian
+    put(d, 92, "CAMX-123456-ABCDE");
+    put(d, 124, "Front door");
+    // Fields the program does not read; filled so that reading them would show.
+    put(d, 156, "9.9.9.9");
+    put(d, 172, "8.8.8.8.8");
+    put(d, 188, "admin");
+    put(d, 221, "secret");
+    put(d, 254, "\x01\x02");
+    put(d, 256, "xyz");
+    put(d, 259, "other text here");
+    return d;
+}
+
+TDevInfo v3Record()
+{
+    TDevInfo d;
+    d.szIP = "192.168.1.77";
+    d.szSubMask = "255.255.255.0";
+    d.szGateway = "192.168.1.1";
+    d.szDnsServer = "8.8.8.8";
+    d.szDnsServer2 = "1.1.1.1";
+    d.szMac = "00:1a:2b:3c:4d:fe";
+    d.Port = 8080;
+    d.szSN = "CAMX-123456-ABCDE";
+    d.DeviceID = "CAMX-123456-ABCDE";
+    d.szName = "Front door";
+    d.nDevType = 9;
+    d.IpAss = 0;
+    return d;
+}
+
+TEST(V3Answer, EveryFieldLandsInItsPlace)
+{
+    const auto dev = decodeV3Answer(v3Answer());
+    ASSERT_TRUE(dev.has_value());
+    EXPECT_EQ(recordDiff(*dev, v3Record()), "");
+}
+
+TEST(V3Answer, FullTextFieldsHaveNoTerminatingZero)
+{
+    QByteArray d = v3Answer();
+    put(d, 4, std::string(16, '1'));
+    put(d, 92, std::string(32, 'U'));
+    put(d, 124, std::string(32, 'N'));
+    const auto dev = decodeV3Answer(d);
+    ASSERT_TRUE(dev.has_value());
+    EXPECT_EQ(dev->szIP, std::string(16, '1'));
+    EXPECT_EQ(dev->szSubMask, "255.255.255.0");
+    EXPECT_EQ(dev->szSN, std::string(32, 'U'));
+    EXPECT_EQ(dev->DeviceID, std::string(32, 'U'));
+    EXPECT_EQ(dev->szName, std::string(32, 'N'));
+}
+
+TEST(V3Answer, SevenByteDatagramIsReadAsFarAsItGoes)
+{
+    const auto dev = decodeV3Answer(QByteArray("DH\x01\x01"
+                                               "192",
+                                               7));
+    ASSERT_TRUE(dev.has_value());
+    TDevInfo want;
+    want.szIP = "192";
+    want.szMac = "00:00:00:00:00:00";
+    want.nDevType = 9;
+    EXPECT_EQ(recordDiff(*dev, want), "");
+}
+
+TEST(V3Answer, LongerDatagramReadsOnlyTheRecord)
+{
+    QByteArray d = v3Answer();
+    d.append(QByteArray(40, 'z'));
+    const auto dev = decodeV3Answer(d);
+    ASSERT_TRUE(dev.has_value());
+    EXPECT_EQ(recordDiff(*dev, v3Record()), "");
+}
+
+TEST(V3Answer, SixBytesOrFewerAreIgnored)
+{
+    EXPECT_EQ(decodeV3Answer(QByteArray()), std::nullopt);
+    EXPECT_EQ(decodeV3Answer(encodeV3Search()), std::nullopt);
+    EXPECT_EQ(decodeV3Answer(QByteArray("DH\x01\x01"
+                                        "19",
+                                        6)),
+              std::nullopt);
+}
+
+// ---- Settings over HTTP ------------------------------------------------------------------
+
+TDevInfo current()
+{
+    TDevInfo d = v3Record();
+    d.Port = 81;
+    return d;
+}
+
+TDevInfo edited()
+{
+    TDevInfo d = current();
+    d.szIP = "192.168.1.78";
+    d.szSubMask = "255.255.0.0";
+    d.szGateway = "192.168.1.254";
+    d.szDnsServer = "9.9.9.9";
+    d.szDnsServer2 = "";
+    d.Port = 8080;
+    return d;
+}
+
+TEST(V3Settings, DifferOnlyForFieldsThePageCarries)
+{
+    struct Case {
+        const char *field;
+        void (*edit)(TDevInfo &);
+        bool differ;
+    };
+    const Case cases[] = {
+        {"nothing", [](TDevInfo &) {}, false},
+        {"szMac", [](TDevInfo &d) { d.szMac = "00:1a:2b:3c:4d:ff"; }, true},
+        {"szIP", [](TDevInfo &d) { d.szIP = "192.168.1.78"; }, true},
+        {"szName", [](TDevInfo &d) { d.szName = "Back door"; }, true},
+        {"szSubMask", [](TDevInfo &d) { d.szSubMask = "255.0.0.0"; }, true},
+        {"szGateway", [](TDevInfo &d) { d.szGateway = "192.168.1.254"; }, true},
+        {"Port", [](TDevInfo &d) { d.Port = 82; }, true},
+        {"szDnsServer", [](TDevInfo &d) { d.szDnsServer = "9.9.9.9"; }, true},
+        {"szDnsServer2", [](TDevInfo &d) { d.szDnsServer2 = ""; }, true},
+        {"IpAss", [](TDevInfo &d) { d.IpAss = 1; }, false},
+        {"szDDnsUser", [](TDevInfo &d) { d.szDDnsUser = "u"; }, false},
+        {"szVersion", [](TDevInfo &d) { d.szVersion = "2"; }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        TDevInfo changed = current();
+        c.edit(changed);
+        EXPECT_EQ(v3SettingsDiffer(changed, current()), c.differ);
+    }
+}
+
+TEST(V3Settings, UrlGoesToTheCurrentAddressWithTheNewValues)
+{
+    EXPECT_EQ(v3SettingsUrl(edited(), current(), "admin", "secret"),
+              "http://192.168.1.77:81/set_network.cgi?ipaddr=192.168.1.78&mask=255.255.0.0"
+              "&gateway=192.168.1.254&dns1=9.9.9.9&dns2=&dhcp=0&port=8080&loginuse=admin"
+              "&loginpas=secret");
+}
+
+TEST(V3Settings, RebootUrl)
+{
+    EXPECT_EQ(v3RebootUrl(current(), "admin", "secret"),
+              "http://192.168.1.77:81/reboot.cgi?user=admin&pwd=secret");
+}
+
+TEST(V3Settings, QueryValuesArePercentEncoded)
+{
+    struct Case {
+        std::string raw;
+        std::string encoded;
+    };
+    const Case cases[] = {
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"p&ss", "p%26ss"},
+        {"a b", "a%20b"},
+        {"#+", "%23%2B"},
+        {"=/?%", "%3D%2F%3F%25"},
+        {"s\xc3\xa9nha", "s%C3%A9nha"},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.raw);
+        EXPECT_EQ(v3SettingsUrl(edited(), current(), "ad min", c.raw),
+                  "http://192.168.1.77:81/set_network.cgi?ipaddr=192.168.1.78&mask=255.255.0.0"
+                  "&gateway=192.168.1.254&dns1=9.9.9.9&dns2=&dhcp=0&port=8080&loginuse=ad%20min"
+                  "&loginpas=" +
+                      c.encoded);
+        EXPECT_EQ(v3RebootUrl(current(), "ad min", c.raw),
+                  "http://192.168.1.77:81/reboot.cgi?user=ad%20min&pwd=" + c.encoded);
+    }
+}
+
+TEST(V3Settings, AddressValuesAreEncodedToo)
+{
+    TDevInfo d = edited();
+    d.szDnsServer = "8.8.8.8&dhcp=1";
+    EXPECT_EQ(v3SettingsUrl(d, current(), "admin", "x"),
+              "http://192.168.1.77:81/set_network.cgi?ipaddr=192.168.1.78&mask=255.255.0.0"
+              "&gateway=192.168.1.254&dns1=8.8.8.8%26dhcp%3D1&dns2=&dhcp=0&port=8080"
+              "&loginuse=admin&loginpas=x");
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+#include "app/RecordOutput.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+// Local 8-bit text as UTF-8; bytes that are not valid become U+FFFD.
+std::string utf8(const std::string &local)
+{
+    return QString::fromLocal8Bit(local.data(), static_cast<qsizetype>(local.size()))
+        .toUtf8()
+        .toStdString();
+}
+
+std::string jsonString(const std::string &local)
+{
+    std::string out = "\"";
+    for (const char c : utf8(local)) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (u < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", u);
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+// Control characters (an R6 mode byte, say) shown as \xNN so a terminal stays sane.
+std::string printable(const std::string &local)
+{
+    std::string out;
+    for (const char c : utf8(local)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Display width in characters, for column alignment.
+std::size_t width(const std::string &s)
+{
+    return static_cast<std::size_t>(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).size());
+}
+
+} // namespace
+
+std::string recordJson(const TDevInfo &record, const std::string &caption)
+{
+    std::string out = "{\"type\": " + jsonString(caption);
+    forEachField(record, [&](const char *name, const auto &value) {
+        using T = std::decay_t<decltype(value)>;
+        out += ", \"";
+        out += name;
+        out += "\": ";
+        if constexpr (std::is_same_v<T, std::string>)
+            out += jsonString(value);
+        else if constexpr (std::is_same_v<T, bool>)
+            out += value ? "true" : "false";
+        else
+            out += std::to_string(value);
+    });
+    return out + "}";
+}
+
+std::string listJson(const DeviceListModel &list)
+{
+    std::string out = "[";
+    for (int row = 0; row < list.rowCount(); ++row) {
+        out += row ? ",\n " : "\n ";
+        out += recordJson(*list.recordAt(row), list.captionAt(row));
+    }
+    return out + (list.rowCount() ? "\n]\n" : "]\n");
+}
+
+std::string listText(const DeviceListModel &list)
+{
+    std::vector<std::vector<std::string>> rows = {{"TYPE", "NAME", "IP", "MAC", "PORT"}};
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const TDevInfo &r = *list.recordAt(row);
+        rows.push_back({printable(list.captionAt(row)), printable(r.szName), printable(r.szIP),
+                        printable(r.szMac), std::to_string(r.Port)});
+    }
+    std::vector<std::size_t> widths(5, 0);
+    for (const auto &cells : rows)
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            widths[i] = std::max(widths[i], width(cells[i]));
+    std::string out;
+    for (const auto &cells : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            line += cells[i];
+            if (i + 1 < cells.size())
+                line += std::string(widths[i] - width(cells[i]) + 2, ' ');
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+std::string recordText(const TDevInfo &record)
+{
+    std::string out;
+    forEachField(record, [&](const char *name, const auto &value) {
+        using T = std::decay_t<decltype(value)>;
+        out += name;
+        out += ": ";
+        if constexpr (std::is_same_v<T, std::string>)
+            out += printable(value);
+        else if constexpr (std::is_same_v<T, bool>)
+            out += value ? "true" : "false";
+        else
+            out += std::to_string(value);
+        out += "\n";
+    });
+    return out;
+}

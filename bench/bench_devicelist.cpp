@@ -1,0 +1,73 @@
+// How a sighting and a tick of ageing scale with the number of cameras listed.
+#include "core/uPublic.h"
+#include "protocols/uSearchV.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+TDevInfo camera(int i)
+{
+    TDevInfo d;
+    d.nDevType = KindV3;
+    d.szMac = "00:11:22:" + std::to_string(i);
+    d.szName = "camera " + std::to_string(i);
+    d.szIP = "192.168.1." + std::to_string(i % 250);
+    d.Port = 80;
+    return d;
+}
+
+void fill(DeviceListModel &model, int n)
+{
+    for (int i = 0; i < n; ++i)
+        model.addSighting(camera(i));
+}
+
+// A repeated answer of one camera in a list of n.
+void BM_SightingUnchanged(benchmark::State &state)
+{
+    DeviceListModel model;
+    const int n = static_cast<int>(state.range(0));
+    fill(model, n);
+    const TDevInfo s = camera(n / 2);
+    for (auto _ : state)
+        model.addSighting(s);
+}
+BENCHMARK(BM_SightingUnchanged)->Arg(10)->Arg(1000)->Arg(10000);
+
+// One full pass: every one of n cameras answers once.
+void BM_FullPass(benchmark::State &state)
+{
+    DeviceListModel model;
+    const int n = static_cast<int>(state.range(0));
+    fill(model, n);
+    std::vector<TDevInfo> answers;
+    for (int i = 0; i < n; ++i)
+        answers.push_back(camera(i));
+    for (auto _ : state) {
+        for (const TDevInfo &a : answers)
+            model.addSighting(a);
+        model.age();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_FullPass)->Arg(10)->Arg(1000)->Arg(10000);
+
+// Decoding one V answer datagram.
+void BM_DecodeV(benchmark::State &state)
+{
+    QByteArray d(23 + 195, '\0');
+    d.replace(0, 4, "MO_I");
+    d[4] = 1;
+    d[15] = static_cast<char>(195);
+    d.replace(23, 12, "001122334455");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeVAnswer(d));
+}
+BENCHMARK(BM_DecodeV);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,82 @@
+#include "protocols/InterfaceSend.h"
+
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+namespace {
+
+bool hasIPv4(const QNetworkInterface &iface)
+{
+    const QList<QNetworkAddressEntry> entries = iface.addressEntries();
+    return std::any_of(entries.begin(), entries.end(), [](const QNetworkAddressEntry &e) {
+        return e.ip().protocol() == QAbstractSocket::IPv4Protocol;
+    });
+}
+
+QList<QNetworkInterface> interfacesWith(QNetworkInterface::InterfaceFlag capability)
+{
+    QList<QNetworkInterface> out;
+    for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
+        const auto flags = iface.flags();
+        if (flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning) &&
+            !flags.testFlag(QNetworkInterface::IsLoopBack) && flags.testFlag(capability) &&
+            hasIPv4(iface))
+            out.append(iface);
+    }
+    return out;
+}
+
+int sendEverywhere(QUdpSocket &socket, const QByteArray &data, const QHostAddress &to,
+                   quint16 port, const QList<QNetworkInterface> &ifaces)
+{
+    if (ifaces.isEmpty())
+        return socket.writeDatagram(data, to, port) == data.size() ? 1 : 0;
+    int sent = 0;
+    for (const QNetworkInterface &iface : ifaces) {
+        QNetworkDatagram datagram(data, to, port);
+        datagram.setInterfaceIndex(static_cast<uint>(iface.index()));
+        if (socket.writeDatagram(datagram) == data.size())
+            ++sent;
+    }
+    return sent;
+}
+
+} // namespace
+
+QList<QNetworkInterface> broadcastInterfaces()
+{
+    return interfacesWith(QNetworkInterface::CanBroadcast);
+}
+
+QList<QNetworkInterface> multicastInterfaces()
+{
+    return interfacesWith(QNetworkInterface::CanMulticast);
+}
+
+int sendBroadcast(QUdpSocket &socket, const QByteArray &data, quint16 port)
+{
+    return sendEverywhere(socket, data, QHostAddress(QHostAddress::Broadcast), port,
+                          broadcastInterfaces());
+}
+
+int sendMulticast(QUdpSocket &socket, const QByteArray &data, const QHostAddress &group,
+                  quint16 port)
+{
+    return sendEverywhere(socket, data, group, port, multicastInterfaces());
+}
+
+void joinGroupOnAllInterfaces(QUdpSocket &socket, const QHostAddress &group, std::set<int> &joined)
+{
+    const QList<QNetworkInterface> ifaces = multicastInterfaces();
+    if (ifaces.isEmpty()) {
+        if (joined.insert(0).second)
+            socket.joinMulticastGroup(group);
+        return;
+    }
+    for (const QNetworkInterface &iface : ifaces) {
+        if (joined.count(iface.index()))
+            continue;
+        if (socket.joinMulticastGroup(group, iface))
+            joined.insert(iface.index());
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/uPublic.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Names every differing field of two records, empty when they are equal, so a failed decode
+// says which field is wrong instead of dumping raw bytes.
+inline std::string recordDiff(const TDevInfo &actual, const TDevInfo &expected)
+{
+    std::vector<std::string> got;
+    forEachField(actual, [&](const char *, const auto &a) { got.push_back(testing::PrintToString(a)); });
+    std::string out;
+    std::size_t i = 0;
+    forEachField(expected, [&](const char *name, const auto &w) {
+        const std::string want = testing::PrintToString(w);
+        if (got[i] != want)
+            out += std::string(name) + ": got " + got[i] + " want " + want + "\n";
+        ++i;
+    });
+    return out;
+}
+
+// Hand-made datagrams: bytes from a list of values, and text or bytes laid over a buffer.
+inline QByteArray bytesOf(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
+
+inline void put(QByteArray &buf, qsizetype offset, std::string_view text)
+{
+    buf.replace(offset, static_cast<qsizetype>(text.size()),
+                QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+inline void put(QByteArray &buf, qsizetype offset, std::initializer_list<int> values)
+{
+    const QByteArray b = bytesOf(values);
+    buf.replace(offset, b.size(), b);
+}
+
+inline void put(QByteArray &buf, qsizetype offset, const QByteArray &bytes)
+{
+    buf.replace(offset, bytes.size(), bytes);
+}
+
+inline void put(QByteArray &buf, qsizetype offset, const char *text)
+{
+    put(buf, offset, std::string_view(text));
+}
