@@ -1,11 +1,14 @@
 #include "app/Commands.h"
 
 #include "app/RecordOutput.h"
+#include "search/ApplySettings.h"
+#include "search/EditedRecord.h"
 #include "protocols/uSearchR6.h"
 #include "search/SearchSession.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTextStream>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -127,6 +130,86 @@ bool waitUntil(int ms, Done done)
     return done();
 }
 
+// Options shared by the commands that address one camera.
+struct Target {
+    QCommandLineOption family{QStringLiteral("family"),
+                              QStringLiteral("Camera family: V, R3, V3 or R6."),
+                              QStringLiteral("FAMILY")};
+    QCommandLineOption mac{QStringLiteral("mac"), QStringLiteral("The camera's MAC, as listed."),
+                           QStringLiteral("MAC")};
+    QCommandLineOption wait{QStringLiteral("wait-ms"),
+                            QStringLiteral("How long to wait for the camera (default 3000)."),
+                            QStringLiteral("MS")};
+    QCommandLineOption user{QStringLiteral("user"),
+                            QStringLiteral("Camera user name (default admin)."),
+                            QStringLiteral("U")};
+    QCommandLineOption passwordStdin{QStringLiteral("password-stdin"),
+                                     QStringLiteral("Read the camera password from standard input.")};
+    QCommandLineOption json{QStringLiteral("json"), QStringLiteral("Print JSON.")};
+
+    std::int32_t kind = 0;
+    int waitMs = 3000;
+
+    void addTo(QCommandLineParser &parser) const
+    {
+        parser.addOptions({family, mac, wait, user, passwordStdin, json});
+    }
+
+    // Checks the parsed options; prints the usage error and returns false when they are bad.
+    bool read(const QCommandLineParser &parser, const QString &command)
+    {
+        if (!parser.isSet(family) || !parser.isSet(mac)) {
+            printLine(stderr, QStringLiteral("camfinder %1: --family and --mac are required").arg(command));
+            return false;
+        }
+        const auto k = kindOfFamily(parser.value(family));
+        if (!k) {
+            printLine(stderr, QStringLiteral("camfinder %1: unknown family '%2' (V, R3, V3 or R6)")
+                                  .arg(command, parser.value(family)));
+            return false;
+        }
+        kind = *k;
+        const auto w = intOption(parser, wait, command, 3000, 0, 86400000);
+        if (!w)
+            return false;
+        waitMs = *w;
+        return true;
+    }
+
+    // The credentials: the family's presets, --user, and the password from standard input,
+    // each cut to the 13 characters the camera's fields hold.
+    Credentials credentials(const QCommandLineParser &parser) const
+    {
+        Credentials c = defaultCredentials(kind);
+        if (parser.isSet(user))
+            c.user = parser.value(user).left(13).toStdString();
+        if (parser.isSet(passwordStdin)) {
+            QTextStream in(stdin);
+            QString line = in.readLine();
+            c.password = line.left(13).toStdString();
+        }
+        return c;
+    }
+};
+
+// Starts a session, sends one pass and waits for the camera; prints why when it fails.
+const TDevInfo *findCamera(SearchSession &session, const Target &target,
+                           const QCommandLineParser &parser, const QString &command)
+{
+    if (!startSession(session))
+        return nullptr;
+    session.searchDevices();
+    const QString wanted = parser.value(target.mac);
+    const auto entry = [&] { return findEntry(session.list(), target.kind, wanted); };
+    if (!waitUntil(target.waitMs, [&] { return entry() != nullptr; })) {
+        printLine(stderr, QStringLiteral("camfinder %1: no %2 camera with MAC %3 answered")
+                              .arg(command, QString::fromLatin1(familyName(target.kind).data()),
+                                   wanted));
+        return nullptr;
+    }
+    return entry();
+}
+
 } // namespace
 
 int runScan(const QStringList &args)
@@ -183,69 +266,152 @@ int runInfo(const QStringList &args)
 {
     const QString cmd = QStringLiteral("info");
     QCommandLineParser parser;
-    const QCommandLineOption family(QStringLiteral("family"),
-                                    QStringLiteral("Camera family: V, R3, V3 or R6."),
-                                    QStringLiteral("FAMILY"));
-    const QCommandLineOption mac(QStringLiteral("mac"), QStringLiteral("The camera's MAC."),
-                                 QStringLiteral("MAC"));
-    const QCommandLineOption wait(QStringLiteral("wait-ms"),
-                                  QStringLiteral("How long to wait for the camera (default 3000)."),
-                                  QStringLiteral("MS"));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print JSON."));
-    parser.addOptions({family, mac, wait, json});
+    Target target;
+    target.addTo(parser);
     if (const auto stop = parse(parser, cmd, args))
         return *stop;
-    if (!parser.isSet(family) || !parser.isSet(mac)) {
-        printLine(stderr, QStringLiteral("camfinder info: --family and --mac are required"));
+    if (!target.read(parser, cmd))
         return kUsageError;
-    }
-    const auto kind = kindOfFamily(parser.value(family));
-    if (!kind) {
-        printLine(stderr, QStringLiteral("camfinder info: unknown family '%1' (V, R3, V3 or R6)")
-                              .arg(parser.value(family)));
-        return kUsageError;
-    }
-    const auto waitMs = intOption(parser, wait, cmd, 3000, 0, 86400000);
-    if (!waitMs)
-        return kUsageError;
-    if (*kind != KindR6) {
+    if (target.kind != KindR6) {
         printLine(stderr, QStringLiteral("camfinder info: the %1 family's information query is not "
                                          "available in this version")
-                              .arg(parser.value(family)));
+                              .arg(parser.value(target.family)));
         return 1;
     }
 
     SearchSession session;
-    if (!startSession(session) || !session.r6Search()) {
-        printLine(stderr, QStringLiteral("camfinder info: the R6 search could not start"));
+    const TDevInfo *entry = findCamera(session, target, parser, cmd);
+    if (!entry || !session.r6Search())
         return 1;
-    }
-    session.searchDevices();
-    const QString wanted = parser.value(mac);
-    const auto entry = [&] { return findEntry(session.list(), *kind, wanted); };
-    if (!waitUntil(*waitMs, [&] { return entry() != nullptr; })) {
-        printLine(stderr, QStringLiteral("camfinder info: no R6 camera with MAC %1 answered").arg(wanted));
-        return 1;
-    }
 
     // The three queries a selection sends; their answers are merged into the entry.
     std::set<R6Answer> answered;
     QObject::connect(session.r6Search(), &TMYSearchR6::queryAnswered, &session,
                      [&](R6Answer a, const TDevInfo &) { answered.insert(a); });
-    const TDevInfo target = *entry();
-    session.r6Search()->queryDevice(target);
-    waitUntil(std::max(*waitMs, 500), [&] { return answered.size() == 3; });
-    const TDevInfo *merged = findEntry(session.list(), *kind, wanted);
-    if (answered.empty() || !merged) {
+    const TDevInfo target6 = *entry;
+    session.r6Search()->queryDevice(target6);
+    waitUntil(std::max(target.waitMs, 500), [&] { return answered.size() == 3; });
+    const int row = session.list().rowOf(target6.nDevType, target6.szMac);
+    if (answered.empty() || row < 0) {
         printLine(stderr, QStringLiteral("camfinder info: the camera did not answer the queries"));
         return 1;
     }
-    const TDevInfo result = *merged;
-    const int row = session.list().rowOf(result.nDevType, result.szMac);
-    const std::string out = parser.isSet(json)
+    const TDevInfo result = *session.list().recordAt(row);
+    const std::string out = parser.isSet(target.json)
                                 ? recordJson(result, session.list().captionAt(row)) + "\n"
                                 : recordText(result);
     std::fputs(out.c_str(), stdout);
     session.shutdown();
     return 0;
+}
+
+int runSet(const QStringList &args)
+{
+    const QString cmd = QStringLiteral("set");
+    QCommandLineParser parser;
+    Target target;
+    target.addTo(parser);
+    const auto valueOption = [](const char *name, const char *help, const char *value) {
+        return QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help),
+                                  QString::fromLatin1(value));
+    };
+    const QCommandLineOption name = valueOption("name", "New camera name.", "TEXT");
+    const QCommandLineOption port = valueOption("port", "New HTTP port.", "N");
+    const QCommandLineOption network =
+        valueOption("network", "Address assignment: pppoe, dhcp or fixed.", "TYPE");
+    const QCommandLineOption ip = valueOption("ip", "New IP address.", "A");
+    const QCommandLineOption mask = valueOption("mask", "New subnet mask.", "A");
+    const QCommandLineOption gateway = valueOption("gateway", "New gateway.", "A");
+    const QCommandLineOption dns1 = valueOption("dns1", "New primary DNS server.", "A");
+    const QCommandLineOption dns2 = valueOption("dns2", "New secondary DNS server.", "A");
+    const QCommandLineOption dns = valueOption("dns", "DNS servers: auto or custom.", "MODE");
+    parser.addOptions({name, port, network, ip, mask, gateway, dns1, dns2, dns});
+    if (const auto stop = parse(parser, cmd, args))
+        return *stop;
+    if (!target.read(parser, cmd))
+        return kUsageError;
+
+    int netType = -2; // -2: as the entry shows it
+    if (parser.isSet(network)) {
+        const QStringList types = {QStringLiteral("pppoe"), QStringLiteral("dhcp"),
+                                   QStringLiteral("fixed")};
+        netType = static_cast<int>(types.indexOf(parser.value(network).toLower()));
+        if (netType < 0) {
+            printLine(stderr, QStringLiteral("camfinder set: --network must be pppoe, dhcp or fixed"));
+            return kUsageError;
+        }
+    }
+    std::optional<bool> dnsAuto;
+    if (parser.isSet(dns)) {
+        const QString mode = parser.value(dns).toLower();
+        if (mode != QLatin1String("auto") && mode != QLatin1String("custom")) {
+            printLine(stderr, QStringLiteral("camfinder set: --dns must be auto or custom"));
+            return kUsageError;
+        }
+        dnsAuto = mode == QLatin1String("auto");
+    }
+    if (parser.isSet(port) && parser.value(port).trimmed().isEmpty()) {
+        printLine(stderr, QStringLiteral("camfinder set: --port must not be empty (Please input HTTP port.)"));
+        return kUsageError;
+    }
+    const Credentials credentials = target.credentials(parser);
+
+    SearchSession session;
+    const TDevInfo *found = findCamera(session, target, parser, cmd);
+    if (!found)
+        return 1;
+    const TDevInfo entry = *found;
+
+    // Options not given keep the entry's values, as untouched fields on the page would.
+    PageValues page = pageValuesOf(entry);
+    const auto take = [&](const QCommandLineOption &option, std::string &field) {
+        if (parser.isSet(option))
+            field = parser.value(option).toStdString();
+    };
+    take(name, page.name);
+    take(port, page.port);
+    take(ip, page.ip);
+    take(mask, page.mask);
+    take(gateway, page.gateway);
+    take(dns1, page.dns1);
+    take(dns2, page.dns2);
+    if (netType >= 0)
+        page.netType = netType;
+    if (dnsAuto)
+        page.dnsAuto = *dnsAuto;
+
+    EditError editError = EditError::None;
+    const std::optional<TDevInfo> edited = readEditedRecord(entry, page, &editError);
+    if (!edited) {
+        printLine(stderr, editError == EditError::EmptyPort
+                              ? QStringLiteral("camfinder set: --port must not be empty")
+                              : QStringLiteral("camfinder set: --port must be a number from 0 to 65535"));
+        return kUsageError;
+    }
+
+    std::optional<ApplyResult> result;
+    applySettings(session, entry, *edited, credentials, [&](ApplyResult r) { result = r; });
+    waitUntil(60000, [&] { return result.has_value(); });
+    session.shutdown();
+    if (!result) {
+        printLine(stderr, QStringLiteral("camfinder set: no result from the camera"));
+        return 1;
+    }
+    const QString message = QString::fromStdString(result->message());
+    switch (result->status) {
+    case ApplyResult::Sent:
+    case ApplyResult::Accepted:
+    case ApplyResult::NothingToSend:
+        if (parser.isSet(target.json))
+            std::fputs((recordJson(*edited, std::string(typeText(edited->nDevType))) + "\n").c_str(),
+                       stdout);
+        else
+            printLine(stdout, QStringLiteral("%1 %2: %3")
+                                  .arg(QString::fromLatin1(familyName(entry.nDevType).data()),
+                                       QString::fromStdString(entry.szMac), message));
+        return 0;
+    default:
+        printLine(stderr, QStringLiteral("camfinder set: ") + message);
+        return 1;
+    }
 }

@@ -6,3 +6,4 @@
 // status: 0 success, 1 camera not found / bad input / no answer, 2 usage error.
 int runScan(const QStringList &args);
 int runInfo(const QStringList &args);
+int runSet(const QStringList &args);

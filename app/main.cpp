@@ -11,7 +11,11 @@ void printUsage(std::FILE *out)
 {
     std::fputs("usage: camfinder                       open the window\n"
                "       camfinder scan [--passes N] [--interval-ms MS] [--wait-ms MS] [--json]\n"
-               "       camfinder info --family V|R3|V3|R6 --mac MAC [--json]\n"
+               "       camfinder set  --family V|R3|R6|V3 --mac MAC [--name TEXT] [--port N]\n"
+               "                      [--network pppoe|dhcp|fixed] [--ip A] [--mask A] [--gateway A]\n"
+               "                      [--dns1 A] [--dns2 A] [--dns auto|custom]\n"
+               "                      [--user U] [--password-stdin] [--json]\n"
+               "       camfinder info --family V|R3|V3|R6 --mac MAC [--user U] [--password-stdin] [--json]\n"
                "       camfinder --version | --help\n"
                "Run 'camfinder COMMAND --help' for a command's options.\n",
                out);
@@ -33,6 +37,8 @@ int main(int argc, char *argv[])
         return runScan(args);
     if (command == QLatin1String("info"))
         return runInfo(args);
+    if (command == QLatin1String("set"))
+        return runSet(args);
     if (command == QLatin1String("--version")) {
         std::printf("camfinder %s\n", CAMFINDER_VERSION);
         return 0;

@@ -30,6 +30,14 @@ void putText(QByteArray &buf, qsizetype offset, qsizetype width, std::string_vie
 
 } // namespace bytefields
 
+// What a setting operation did: how many datagrams it sent, or the record field whose value
+// stopped it before anything was sent.
+struct SendOutcome {
+    int sent = 0;
+    std::string badField;
+    bool ok() const { return badField.empty(); }
+};
+
 // A command built from a record, or the record field whose value cannot be put on the wire
 // (then bytes is empty and nothing must be sent).
 struct EncodedCommand {

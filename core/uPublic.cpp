@@ -1,5 +1,7 @@
 #include "core/uPublic.h"
 
+#include "core/Base64.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -106,6 +108,24 @@ QString fromLocal(const std::string &s)
 }
 
 } // namespace
+
+std::string firstBadAddress(const TDevInfo &r, bool withDns2, bool allowEmpty)
+{
+    const std::pair<const char *, const std::string *> fields[] = {
+        {"szIP", &r.szIP},
+        {"szSubMask", &r.szSubMask},
+        {"szGateway", &r.szGateway},
+        {"szDnsServer", &r.szDnsServer},
+        {"szDnsServer2", &r.szDnsServer2},
+    };
+    for (const auto &[name, value] : fields) {
+        if (!withDns2 && value == &r.szDnsServer2)
+            break;
+        if (value->empty() ? !allowEmpty : !bytesFromDotted(*value))
+            return name;
+    }
+    return {};
+}
 
 const ListRules *listRulesFor(std::int32_t kind)
 {

@@ -97,6 +97,11 @@ void forEachField(Record &r, Visit &&visit)
     visit("nCnt", r.nCnt);
 }
 
+// The first address field of r, in the order szIP, szSubMask, szGateway, szDnsServer and (with
+// withDns2) szDnsServer2, that is not a dotted address of four parts 0-255; empty when all are.
+// An empty value passes when allowEmpty is set.
+std::string firstBadAddress(const TDevInfo &r, bool withDns2, bool allowEmpty);
+
 // Device kind codes carried in TDevInfo::nDevType.
 enum DevKind : std::int32_t {
     KindV = 2,

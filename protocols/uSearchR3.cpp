@@ -159,18 +159,22 @@ QByteArray encodeR3DdnsCmd(const TDevInfo &n, std::string_view clientId)
     return encodeR3Command(5, clientId, n.szDDnsUser, n.szDDnsPwd, n.szMultiIP, body);
 }
 
-std::vector<QByteArray> r3SettingCommands(const TDevInfo &newInfo, const TDevInfo &oldInfo,
-                                          std::string_view clientId, std::string_view user,
-                                          std::string_view pwd)
+R3Commands r3SettingCommands(const TDevInfo &newInfo, const TDevInfo &oldInfo,
+                             std::string_view clientId, std::string_view user, std::string_view pwd)
 {
     const TDevInfo &n = newInfo;
     const TDevInfo &o = oldInfo;
-    std::vector<QByteArray> out;
+    R3Commands result;
+    std::vector<QByteArray> &out = result.commands;
     if (std::tie(n.szIP, n.szSubMask, n.szGateway, n.nCHCount, n.szDnsServer, n.szDnsServer2,
                  n.nLoginDDNSInterval, n.szMac) !=
         std::tie(o.szIP, o.szSubMask, o.szGateway, o.nCHCount, o.szDnsServer, o.szDnsServer2,
-                 o.nLoginDDNSInterval, o.szMac))
+                 o.nLoginDDNSInterval, o.szMac)) {
+        result.badField = firstBadAddress(n, true, true);
+        if (!result.badField.empty())
+            return result;
         out.push_back(encodeR3NetworkCmd(n, clientId, user, pwd));
+    }
     if (n.Port != o.Port)
         out.push_back(encodeR3HttpPortCmd(n, clientId, user, pwd));
     if (n.szName != o.szName)
@@ -178,7 +182,7 @@ std::vector<QByteArray> r3SettingCommands(const TDevInfo &newInfo, const TDevInf
     if (std::tie(n.szPPPoeUser, n.nDDNSPort, n.szDDnsUser, n.szDDnsPwd, n.szDDnsServer) !=
         std::tie(o.szPPPoeUser, o.nDDNSPort, o.szDDnsUser, o.szDDnsPwd, o.szDDnsServer))
         out.push_back(encodeR3DdnsCmd(n, clientId));
-    return out;
+    return result;
 }
 
 TNewSearchR3::TNewSearchR3(DeviceListModel *listview, QUdpSocket *multicast, QUdpSocket *r3search,
@@ -196,6 +200,23 @@ void TNewSearchR3::FindDev()
     if (FMultiCast->state() == QAbstractSocket::BoundState)
         joinGroupOnAllInterfaces(*FMultiCast, group, FJoined);
     sendMulticast(*FR3Search, encodeR3Search(FClientID), group, kR3GroupPort);
+}
+
+SendOutcome TNewSearchR3::SetR3Params(const TDevInfo &newdevinfo, const TDevInfo &olddevinfo)
+{
+    const R3Commands cmds = r3SettingCommands(newdevinfo, olddevinfo, FClientID, FUser, FPwd);
+    if (!cmds.badField.empty())
+        return {0, cmds.badField};
+    const QHostAddress group(QString::fromLatin1(kR3Group));
+    for (const QByteArray &cmd : cmds.commands)
+        sendMulticast(*FR3Search, cmd, group, kR3GroupPort);
+    return {static_cast<int>(cmds.commands.size()), {}};
+}
+
+void TNewSearchR3::SetDevName(std::string_view devname, std::string_view name)
+{
+    sendMulticast(*FR3Search, encodeR3NameCmd(FClientID, FUser, FPwd, devname, name),
+                  QHostAddress(QString::fromLatin1(kR3Group)), kR3GroupPort);
 }
 
 void TNewSearchR3::OnReadData()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ByteFields.h"
 #include "core/uPublic.h"
 
 #include <QByteArray>
@@ -43,8 +44,13 @@ QByteArray encodeR3NameCmd(std::string_view clientId, std::string_view user, std
 QByteArray encodeR3DdnsCmd(const TDevInfo &n, std::string_view clientId);
 
 // The commands that move a camera from oldInfo to newInfo, in sending order (CSeq 2, 3, 4, 5);
-// empty when nothing changed.
-std::vector<QByteArray> r3SettingCommands(const TDevInfo &newInfo, const TDevInfo &oldInfo,
+// empty when nothing changed. When the network command is due and one of its addresses is not
+// a dotted address (empty ones pass), badField names it and no command is given.
+struct R3Commands {
+    std::vector<QByteArray> commands;
+    std::string badField;
+};
+R3Commands r3SettingCommands(const TDevInfo &newInfo, const TDevInfo &oldInfo,
                                           std::string_view clientId, std::string_view user,
                                           std::string_view pwd);
 
@@ -64,6 +70,12 @@ public:
     void setPwd(std::string pwd) { FPwd = std::move(pwd); }
 
     void FindDev();
+
+    // Sends the commands for the groups of settings that differ between the two records, with
+    // the stored user and password; nothing when an address it would carry is not valid.
+    SendOutcome SetR3Params(const TDevInfo &newdevinfo, const TDevInfo &olddevinfo);
+    // Sends the device-name command alone.
+    void SetDevName(std::string_view devname, std::string_view name);
 
 private:
     void OnReadData();

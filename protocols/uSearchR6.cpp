@@ -143,12 +143,14 @@ QByteArray encodeR6Query(const TDevInfo &dev, std::uint16_t cmd)
     return buf;
 }
 
-QByteArray encodeR6Modify(const TDevInfo &oldInfo, const TDevInfo &newInfo)
+EncodedCommand encodeR6Modify(const TDevInfo &oldInfo, const TDevInfo &newInfo)
 {
+    if (std::string bad = firstBadAddress(newInfo, true, true); !bad.empty())
+        return {QByteArray(), bad};
     QByteArray buf = message(R6Modify, 2 * kR6BlockSize);
     writeR6NetBlock(buf, kR6HeaderSize, oldInfo);
     writeR6NetBlock(buf, kR6HeaderSize + kR6BlockSize, newInfo);
-    return buf;
+    return {buf, {}};
 }
 
 bool r6MergeExtraParams(TDevInfo &e, const TDevInfo &a)
@@ -205,6 +207,14 @@ void TMYSearchR6::queryDevice(const TDevInfo &dev)
     sendQuery(dev, R6ExtraParams);
     QTimer::singleShot(10, this, [this, dev] { sendQuery(dev, R6SoftVersion); });
     QTimer::singleShot(110, this, [this, dev] { sendQuery(dev, R6WebVersion); });
+}
+
+SendOutcome TMYSearchR6::ModifyDevParams(const TDevInfo &oldinfo, const TDevInfo &newinfo)
+{
+    const EncodedCommand cmd = encodeR6Modify(oldinfo, newinfo);
+    if (!cmd.ok())
+        return {0, cmd.badField};
+    return {sendBroadcast(*Fudp, cmd.bytes, kR6Port) > 0 ? 1 : 0, {}};
 }
 
 void TMYSearchR6::OnReadData()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ByteFields.h"
 #include "core/uPublic.h"
 
 #include <QByteArray>
@@ -44,8 +45,9 @@ void writeR6NetBlock(QByteArray &buf, qsizetype offset, const TDevInfo &dev);
 // A 136-byte query (R6ExtraParams, R6SoftVersion or R6WebVersion) for the device dev.
 QByteArray encodeR6Query(const TDevInfo &dev, std::uint16_t cmd);
 
-// The 264-byte modify request: current settings at 8, new settings at 136.
-QByteArray encodeR6Modify(const TDevInfo &oldInfo, const TDevInfo &newInfo);
+// The 264-byte modify request: current settings at 8, new settings at 136. Fails, naming the
+// field, when an address of the new settings is neither empty nor a dotted address.
+EncodedCommand encodeR6Modify(const TDevInfo &oldInfo, const TDevInfo &newInfo);
 
 // Merging a query answer into the entry's record: sets the entry's count and copies the
 // answer's fields when they differ. Returns true when the record's shown values changed.
@@ -66,6 +68,10 @@ public:
     // The three queries a selection sends, spaced as cameras expect (0, 10 and 110 ms) without
     // blocking the event loop.
     void queryDevice(const TDevInfo &dev);
+
+    // Broadcasts the modify request (current settings, then new); nothing when an address of
+    // the new settings is not valid.
+    SendOutcome ModifyDevParams(const TDevInfo &oldinfo, const TDevInfo &newinfo);
 
 signals:
     // An entry's record changed through a query answer; emitted synchronously with the entry's

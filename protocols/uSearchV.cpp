@@ -110,6 +110,15 @@ void TSearchV::FindDev()
     sendBroadcast(*FUdp, encodeVSearch(), FPort);
 }
 
+SendOutcome TSearchV::SendSetCmd(std::string_view szUser, std::string_view szPwd,
+                                 const TDevInfo &Info, const TDevInfo &)
+{
+    const EncodedCommand cmd = encodeVSetCmd(szUser, szPwd, Info);
+    if (!cmd.ok())
+        return {0, cmd.badField};
+    return {sendBroadcast(*FUdp, cmd.bytes, kVPort) > 0 ? 1 : 0, {}};
+}
+
 void TSearchV::OnReadData()
 {
     while (FUdp->hasPendingDatagrams()) {

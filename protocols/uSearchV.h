@@ -36,6 +36,11 @@ public:
 
     void FindDev();
 
+    // Broadcasts the setting command built from Info; nothing when one of its addresses is not
+    // a dotted address. OldInfo is not needed by this family's command.
+    SendOutcome SendSetCmd(std::string_view szUser, std::string_view szPwd, const TDevInfo &Info,
+                           const TDevInfo &OldInfo);
+
 private:
     void OnReadData();
 

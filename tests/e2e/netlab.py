@@ -38,6 +38,16 @@ def reexec_in_user_namespace():
     sys.exit(rc)
 
 
+def main():
+    """Runs the calling test module: as root, inside a user namespace, or skipped (77)."""
+    import unittest
+    reexec_in_user_namespace()
+    if not have_privileges():
+        print("end-to-end tests need root or unprivileged user namespaces; skipped")
+        sys.exit(77)
+    unittest.main(module="__main__", verbosity=2)
+
+
 def run(*cmd, check=True):
     return subprocess.run(list(cmd), check=check, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                           text=True)

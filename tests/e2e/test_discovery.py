@@ -193,8 +193,4 @@ class Discovery(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    netlab.reexec_in_user_namespace()
-    if not netlab.have_privileges() and not os.environ.get("CAMFINDER_IN_USERNS"):
-        print("end-to-end tests need root or unprivileged user namespaces; skipped")
-        sys.exit(77)
-    unittest.main(verbosity=2)
+    netlab.main()

@@ -369,7 +369,7 @@ std::vector<int> cseqsOf(const std::vector<QByteArray> &cmds)
 
 TEST(R3SettingCommands, UnchangedRecordSendsNothing)
 {
-    EXPECT_TRUE(r3SettingCommands(settings(), settings(), kClientId, "admin", "pass").empty());
+    EXPECT_TRUE(r3SettingCommands(settings(), settings(), kClientId, "admin", "pass").commands.empty());
 }
 
 TEST(R3SettingCommands, EachFieldTriggersItsOwnGroup)
@@ -416,7 +416,7 @@ TEST(R3SettingCommands, EachFieldTriggersItsOwnGroup)
         SCOPED_TRACE(c.field);
         TDevInfo edited = settings();
         c.edit(edited);
-        EXPECT_EQ(cseqsOf(r3SettingCommands(edited, settings(), kClientId, "admin", "pass")),
+        EXPECT_EQ(cseqsOf(r3SettingCommands(edited, settings(), kClientId, "admin", "pass").commands),
                   c.cseqs);
     }
 }
@@ -425,7 +425,7 @@ TEST(R3SettingCommands, OnlyDnsChangedRepeatsTheUnchangedAddress)
 {
     TDevInfo edited = settings();
     edited.szDnsServer = "1.1.1.1";
-    const auto cmds = r3SettingCommands(edited, settings(), kClientId, "admin", "pass");
+    const auto cmds = r3SettingCommands(edited, settings(), kClientId, "admin", "pass").commands;
     ASSERT_EQ(cmds.size(), 1u);
     EXPECT_EQ(str(cmds[0]),
               command(2, "admin", "pass", "DEV-0001",
@@ -439,7 +439,7 @@ TEST(R3SettingCommands, PortThenDdnsWithTheNewDdnsAccount)
     TDevInfo edited = settings();
     edited.Port = 8080;
     edited.szDDnsUser = "newuser";
-    const auto cmds = r3SettingCommands(edited, settings(), kClientId, "admin", "pass");
+    const auto cmds = r3SettingCommands(edited, settings(), kClientId, "admin", "pass").commands;
     ASSERT_EQ(cmds.size(), 2u);
     EXPECT_EQ(str(cmds[0]),
               command(3, "admin", "pass", "DEV-0001", "httpport set -httpport 8080\r\n\r\n"));
@@ -456,10 +456,43 @@ TEST(R3SettingCommands, ValuesComeFromTheNewRecord)
     TDevInfo edited = settings();
     edited.szMultiIP = "NEW-ID";
     edited.szName = "Garage";
-    const auto cmds = r3SettingCommands(edited, current, kClientId, "admin", "pass");
+    const auto cmds = r3SettingCommands(edited, current, kClientId, "admin", "pass").commands;
     ASSERT_EQ(cmds.size(), 1u);
     EXPECT_EQ(str(cmds[0]),
               command(4, "admin", "pass", "NEW-ID", "dnameset set -name Garage.", "\r\n\r\n"));
+}
+
+TEST(R3SettingCommands, BadAddressOfTheNetworkCommandStopsEverything)
+{
+    struct Case {
+        const char *field;
+        void (*edit)(TDevInfo &);
+        const char *bad; // empty: the commands go out
+    };
+    const Case cases[] = {
+        {"ip part 300", [](TDevInfo &d) { d.szIP = "192.168.1.300"; }, "szIP"},
+        {"three parts", [](TDevInfo &d) { d.szSubMask = "255.255.0"; }, "szSubMask"},
+        {"letters", [](TDevInfo &d) { d.szGateway = "gateway"; }, "szGateway"},
+        {"empty part", [](TDevInfo &d) { d.szDnsServer = "1..1.1"; }, "szDnsServer"},
+        {"five parts", [](TDevInfo &d) { d.szDnsServer2 = "1.1.1.1.1"; }, "szDnsServer2"},
+        // A camera without a secondary DNS keeps an empty one.
+        {"empty dns2", [](TDevInfo &d) { d.szDnsServer2 = ""; }, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        TDevInfo edited = settings();
+        c.edit(edited);
+        edited.Port = 8080; // another group is due too: nothing at all may go out
+        const R3Commands out = r3SettingCommands(edited, settings(), kClientId, "admin", "pass");
+        EXPECT_EQ(out.badField, c.bad);
+        EXPECT_EQ(out.commands.size(), *c.bad ? 0u : 2u);
+    }
+    // Garbage in an address the camera reported is no reason to refuse a name change alone.
+    TDevInfo current = settings();
+    current.szGateway = "none";
+    TDevInfo edited = current;
+    edited.szName = "Garage";
+    EXPECT_EQ(r3SettingCommands(edited, current, kClientId, "admin", "pass").commands.size(), 1u);
 }
 
 } // namespace

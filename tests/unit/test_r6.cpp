@@ -183,7 +183,7 @@ TEST(R6Answer, DatagramsThatAreNotAnswersAreIgnored)
         {"code 0x8F02", unknownCode},
         {"own search", encodeR6Search()},
         {"own query", encodeR6Query(blockRecord(), R6ExtraParams)},
-        {"own modify", encodeR6Modify(blockRecord(), blockRecord())},
+        {"own modify", encodeR6Modify(blockRecord(), blockRecord()).bytes},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -332,7 +332,7 @@ TEST(R6Modify, CurrentThenNewSettings)
     changed.name = "Hall";
     changed.writeTo(want, 136);
 
-    const QByteArray modify = encodeR6Modify(oldInfo, newInfo);
+    const QByteArray modify = encodeR6Modify(oldInfo, newInfo).bytes;
     ASSERT_EQ(modify.size(), kR6ModifySize);
     EXPECT_EQ(modify, want);
     EXPECT_EQ(modify.mid(96, 6), modify.mid(224, 6));   // MAC in both blocks
@@ -357,11 +357,24 @@ TEST(R6Modify, LongNamesAreCutWithoutTouchingTheNextField)
     cutNew.name = "ABCDEFGHIJKLMNOPQRSTUVW"; // the é does not fit: its byte stays zero
     cutNew.writeTo(want, 136);
 
-    const QByteArray modify = encodeR6Modify(oldInfo, newInfo);
+    const QByteArray modify = encodeR6Modify(oldInfo, newInfo).bytes;
     ASSERT_EQ(modify.size(), kR6ModifySize);
     EXPECT_EQ(modify, want);
     EXPECT_EQ(modify.mid(136, 8), QByteArray("10.0.0.5"));
     EXPECT_EQ(modify[263], '\0');
+}
+
+TEST(R6Modify, BadNewAddressBuildsNothing)
+{
+    TDevInfo newInfo = blockRecord();
+    newInfo.szSubMask = "255.255.255.256";
+    const EncodedCommand cmd = encodeR6Modify(blockRecord(), newInfo);
+    EXPECT_EQ(cmd.badField, "szSubMask");
+    EXPECT_TRUE(cmd.bytes.isEmpty());
+    // The current settings come from the camera and are sent back as they are.
+    TDevInfo oldInfo = blockRecord();
+    oldInfo.szGateway = "unknown";
+    EXPECT_TRUE(encodeR6Modify(oldInfo, blockRecord()).ok());
 }
 
 TEST(R6Modify, TextsAreCutToSixteenBytes)

@@ -1,0 +1,114 @@
+#include "tests/unit/TestSupport.h"
+#include "search/ApplySettings.h"
+#include "search/EditedRecord.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TDevInfo entryOf(std::int32_t kind, std::uint8_t ipAss)
+{
+    TDevInfo d;
+    d.nDevType = kind;
+    d.szMac = "00:11:22:33:44:55";
+    d.szName = "old";
+    d.szIP = "192.168.1.10";
+    d.Port = 80;
+    d.IpAss = ipAss;
+    d.nCHCount = ipAss == 1 ? 1 : 0;
+    d.szDDnsUser = "kept";
+    d.szVersion = "v1";
+    return d;
+}
+
+TEST(EditedRecord, NetworkTypeByKind)
+{
+    struct Case {
+        std::int32_t kind;
+        std::uint8_t entryIpAss;
+        int item;
+        std::uint8_t ipAss;
+        std::int32_t chCount; // R3 only
+    };
+    const Case cases[] = {
+        // R3 and R6: PPPoE and Fixed IP both mean a fixed address.
+        {KindR3, 1, 0, 0, 0}, {KindR3, 0, 1, 1, 1}, {KindR3, 1, 2, 0, 0}, {KindR3, 1, -1, 1, 0},
+        {KindR6, 1, 0, 0, 0}, {KindR6, 0, 1, 1, 0}, {KindR6, 1, 2, 0, 0}, {KindR6, 0, -1, 0, 0},
+        // V and V3: PPPoE is 2; Fixed IP keeps what the camera reported.
+        {KindV, 1, 0, 2, 0}, {KindV, 2, 1, 1, 0}, {KindV, 1, 2, 1, 0}, {KindV, 2, 2, 2, 0},
+        {KindV3, 0, 0, 2, 0}, {KindV3, 0, 1, 1, 0}, {KindV3, 1, 2, 1, 0}, {KindV3, 0, -1, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(familyName(c.kind)) + " item " + std::to_string(c.item));
+        const TDevInfo entry = entryOf(c.kind, c.entryIpAss);
+        PageValues page = pageValuesOf(entry);
+        page.netType = c.item;
+        const auto edited = readEditedRecord(entry, page);
+        ASSERT_TRUE(edited);
+        EXPECT_EQ(edited->IpAss, c.ipAss);
+        EXPECT_EQ(edited->nCHCount, c.kind == KindR3 ? c.chCount : entry.nCHCount);
+    }
+}
+
+TEST(EditedRecord, PageValuesReplaceOnlyWhatThePageShows)
+{
+    const TDevInfo entry = entryOf(KindV3, 0);
+    PageValues page = pageValuesOf(entry);
+    // Untouched, the page gives back the entry itself.
+    EXPECT_EQ(recordDiff(*readEditedRecord(entry, page), entry), "");
+
+    page.name = "  Front door  ";
+    page.port = " 8080 ";
+    page.ip = "10.0.0.5";
+    page.mask = "255.0.0.0";
+    page.gateway = "10.0.0.1";
+    page.dnsAuto = true;
+    page.dns1 = "1.1.1.1";
+    page.dns2 = " 1.0.0.1";
+    TDevInfo want = entry;
+    want.szName = "Front door";
+    want.Port = 8080;
+    want.szIP = "10.0.0.5";
+    want.szSubMask = "255.0.0.0";
+    want.szGateway = "10.0.0.1";
+    want.bDnsServerAuto = true;
+    want.szDnsServer = "1.1.1.1";
+    want.szDnsServer2 = " 1.0.0.1"; // addresses are taken as typed and checked when sent
+    EXPECT_EQ(recordDiff(*readEditedRecord(entry, page), want), "");
+}
+
+TEST(EditedRecord, PortMustBeANumberUpTo65535)
+{
+    const TDevInfo entry = entryOf(KindV, 2);
+    struct Case {
+        const char *port;
+        EditError error;
+    };
+    const Case cases[] = {{"", EditError::EmptyPort},    {"   ", EditError::EmptyPort},
+                          {"65536", EditError::BadPort}, {"-1", EditError::BadPort},
+                          {"80a", EditError::BadPort},   {"0", EditError::None},
+                          {"65535", EditError::None}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.port);
+        PageValues page = pageValuesOf(entry);
+        page.port = c.port;
+        EditError error = EditError::BadPort;
+        const auto edited = readEditedRecord(entry, page, &error);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(edited.has_value(), c.error == EditError::None);
+    }
+}
+
+TEST(ApplySettings, PresetsAndMessages)
+{
+    EXPECT_EQ(defaultCredentials(KindR3).password, "korvo");
+    EXPECT_EQ(defaultCredentials(KindV).user, "admin");
+    EXPECT_EQ(defaultCredentials(KindV).password, "");
+    EXPECT_FALSE(needsCredentials(KindR6));
+    ApplyResult r;
+    r.status = ApplyResult::BadAddress;
+    r.badField = "szGateway";
+    EXPECT_EQ(r.message().rfind("Gateway is not a valid address", 0), 0u) << r.message();
+}
+
+} // namespace
