@@ -2,6 +2,7 @@
 
 #include "app/RecordOutput.h"
 #include "search/ApplySettings.h"
+#include "search/CameraOperations.h"
 #include "search/EditedRecord.h"
 #include "protocols/uSearchR6.h"
 #include "search/SearchSession.h"
@@ -176,11 +177,10 @@ struct Target {
         return true;
     }
 
-    // The credentials: the family's presets, --user, and the password from standard input,
-    // each cut to the 13 characters the camera's fields hold.
-    Credentials credentials(const QCommandLineParser &parser) const
+    // The credentials: the presets, --user, and the password from standard input, each cut to
+    // the 13 characters the credentials dialog takes.
+    Credentials credentials(const QCommandLineParser &parser, Credentials c) const
     {
-        Credentials c = defaultCredentials(kind);
         if (parser.isSet(user))
             c.user = parser.value(user).left(13).toStdString();
         if (parser.isSet(passwordStdin)) {
@@ -208,6 +208,33 @@ const TDevInfo *findCamera(SearchSession &session, const Target &target,
         return nullptr;
     }
     return entry();
+}
+
+void printRecord(const TDevInfo &record, bool json)
+{
+    const std::string out = json ? recordJson(record, std::string(typeText(record.nDevType))) + "\n"
+                                 : recordText(record);
+    std::fputs(out.c_str(), stdout);
+}
+
+// "Get Information" of the window for a V3, R3 or V camera.
+int printInfo(SearchSession &session, const TDevInfo &entry, const Credentials &credentials,
+              bool json)
+{
+    std::optional<InfoResult> result;
+    session.operations().queryInformation(entry, credentials,
+                                          [&](InfoResult r) { result = std::move(r); });
+    waitUntil(60000, [&] { return result.has_value(); });
+    session.shutdown();
+    if (!result || !result->ok) {
+        printLine(stderr, QStringLiteral("camfinder info: ") +
+                              QString::fromStdString(result ? result->reason : "no result"));
+        return 1;
+    }
+    if (!result->warning.empty())
+        printLine(stderr, QStringLiteral("camfinder info: ") + QString::fromStdString(result->warning));
+    printRecord(result->record, json);
+    return 0;
 }
 
 } // namespace
@@ -272,16 +299,15 @@ int runInfo(const QStringList &args)
         return *stop;
     if (!target.read(parser, cmd))
         return kUsageError;
-    if (target.kind != KindR6) {
-        printLine(stderr, QStringLiteral("camfinder info: the %1 family's information query is not "
-                                         "available in this version")
-                              .arg(parser.value(target.family)));
-        return 1;
-    }
+    const Credentials credentials = target.credentials(parser, infoCredentials());
 
     SearchSession session;
     const TDevInfo *entry = findCamera(session, target, parser, cmd);
-    if (!entry || !session.r6Search())
+    if (!entry)
+        return 1;
+    if (target.kind != KindR6)
+        return printInfo(session, *entry, credentials, parser.isSet(target.json));
+    if (!session.r6Search())
         return 1;
 
     // The three queries a selection sends; their answers are merged into the entry.
@@ -297,11 +323,8 @@ int runInfo(const QStringList &args)
         return 1;
     }
     const TDevInfo result = *session.list().recordAt(row);
-    const std::string out = parser.isSet(target.json)
-                                ? recordJson(result, session.list().captionAt(row)) + "\n"
-                                : recordText(result);
-    std::fputs(out.c_str(), stdout);
     session.shutdown();
+    printRecord(result, parser.isSet(target.json));
     return 0;
 }
 
@@ -354,7 +377,7 @@ int runSet(const QStringList &args)
         printLine(stderr, QStringLiteral("camfinder set: --port must not be empty (Please input HTTP port.)"));
         return kUsageError;
     }
-    const Credentials credentials = target.credentials(parser);
+    const Credentials credentials = target.credentials(parser, defaultCredentials(target.kind));
 
     SearchSession session;
     const TDevInfo *found = findCamera(session, target, parser, cmd);
@@ -403,8 +426,7 @@ int runSet(const QStringList &args)
     case ApplyResult::Accepted:
     case ApplyResult::NothingToSend:
         if (parser.isSet(target.json))
-            std::fputs((recordJson(*edited, std::string(typeText(edited->nDevType))) + "\n").c_str(),
-                       stdout);
+            printRecord(*edited, true);
         else
             printLine(stdout, QStringLiteral("%1 %2: %3")
                                   .arg(QString::fromLatin1(familyName(entry.nDevType).data()),

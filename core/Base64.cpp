@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -193,6 +194,12 @@ std::string_view cutToWidth(std::string_view text, std::size_t width)
     if (back > 0 && length > back)
         return text.substr(0, cut);
     return text.substr(0, width);
+}
+
+std::string percentEncoded(std::string_view value)
+{
+    return QUrl::toPercentEncoding(QByteArray(value.data(), static_cast<qsizetype>(value.size())))
+        .toStdString();
 }
 
 std::string utf8ToLocal8Bit(std::string_view utf8)

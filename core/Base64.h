@@ -45,5 +45,8 @@ std::string byteFieldToText(std::span<const std::uint8_t> field);
 // Longest prefix of text that fits width bytes without splitting a UTF-8 sequence.
 std::string_view cutToWidth(std::string_view text, std::size_t width);
 
+// A value for a URL query: everything but A-Z a-z 0-9 - . _ ~ as %XX.
+std::string percentEncoded(std::string_view value);
+
 // UTF-8 bytes to the local 8-bit encoding (unchanged on UTF-8 systems, invalid bytes replaced).
 std::string utf8ToLocal8Bit(std::string_view utf8);

@@ -7,23 +7,15 @@
 
 #include <QNetworkDatagram>
 #include <QUdpSocket>
-#include <QUrl>
 
 #include <array>
 #include <tuple>
 
 namespace {
 
-std::string pct(std::string_view value)
-{
-    return QUrl::toPercentEncoding(
-               QByteArray(value.data(), static_cast<qsizetype>(value.size())))
-        .toStdString();
-}
-
 std::string origin(const TDevInfo &dev)
 {
-    return "http://" + pct(dev.szIP) + ":" + std::to_string(dev.Port);
+    return "http://" + percentEncoded(dev.szIP) + ":" + std::to_string(dev.Port);
 }
 
 } // namespace
@@ -68,16 +60,16 @@ bool v3SettingsDiffer(const TDevInfo &n, const TDevInfo &o)
 std::string v3SettingsUrl(const TDevInfo &newDev, const TDevInfo &oldDev, std::string_view user,
                           std::string_view pwd)
 {
-    return origin(oldDev) + "/set_network.cgi?ipaddr=" + pct(newDev.szIP) +
-           "&mask=" + pct(newDev.szSubMask) + "&gateway=" + pct(newDev.szGateway) +
-           "&dns1=" + pct(newDev.szDnsServer) + "&dns2=" + pct(newDev.szDnsServer2) +
-           "&dhcp=0&port=" + std::to_string(newDev.Port) + "&loginuse=" + pct(user) +
-           "&loginpas=" + pct(pwd);
+    return origin(oldDev) + "/set_network.cgi?ipaddr=" + percentEncoded(newDev.szIP) +
+           "&mask=" + percentEncoded(newDev.szSubMask) + "&gateway=" + percentEncoded(newDev.szGateway) +
+           "&dns1=" + percentEncoded(newDev.szDnsServer) + "&dns2=" + percentEncoded(newDev.szDnsServer2) +
+           "&dhcp=0&port=" + std::to_string(newDev.Port) + "&loginuse=" + percentEncoded(user) +
+           "&loginpas=" + percentEncoded(pwd);
 }
 
 std::string v3RebootUrl(const TDevInfo &oldDev, std::string_view user, std::string_view pwd)
 {
-    return origin(oldDev) + "/reboot.cgi?user=" + pct(user) + "&pwd=" + pct(pwd);
+    return origin(oldDev) + "/reboot.cgi?user=" + percentEncoded(user) + "&pwd=" + percentEncoded(pwd);
 }
 
 TSearchV3::TSearchV3(DeviceListModel *listview, QUdpSocket *v3search, QObject *parent)

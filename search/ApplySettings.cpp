@@ -3,12 +3,18 @@
 #include "protocols/uSearchR3.h"
 #include "protocols/uSearchR6.h"
 #include "protocols/uSearchV.h"
+#include "search/CameraOperations.h"
 #include "search/EditedRecord.h"
 #include "search/SearchSession.h"
 
 Credentials defaultCredentials(std::int32_t kind)
 {
     return {"admin", kind == KindR3 ? "korvo" : ""};
+}
+
+Credentials infoCredentials()
+{
+    return {"admin", "korvo"};
 }
 
 bool needsCredentials(std::int32_t kind)
@@ -103,6 +109,14 @@ void applySettings(SearchSession &session, const TDevInfo &entry, const TDevInfo
         const TDevInfo current = entry; // the engine never gets the list's own record
         return done(fromOutcome(session.r6Search()->ModifyDevParams(current, edited)));
     }
+    case KindV3:
+        // An accepted change reboots the camera: the list is rebuilt from fresh answers.
+        return session.operations().setV3(entry, edited, credentials,
+                                          [&session, done](ApplyResult r) {
+                                              if (r.success())
+                                                  session.find();
+                                              done(r);
+                                          });
     default: {
         ApplyResult r;
         r.status = ApplyResult::Unavailable;

@@ -17,6 +17,8 @@ struct Credentials {
 // password), and whether the family needs credentials at all.
 Credentials defaultCredentials(std::int32_t kind);
 bool needsCredentials(std::int32_t kind);
+// The information query asks with "admin" and a preset password for every family.
+Credentials infoCredentials();
 
 struct ApplyResult {
     enum Status {
@@ -42,8 +44,9 @@ struct ApplyResult {
 // The settings page's name for an address field of the record ("IP", "Gateway", ...).
 std::string addressFieldLabel(std::string_view field);
 
-// Runs the family's setting operation for the entry: V gets the trimmed credentials, R3 the
-// credentials as given, R6 a copy of the entry's record and no credentials. done is called once
-// with the result (synchronously for the UDP families).
+// Runs the family's setting operation for the entry: V gets the trimmed credentials, R3 and V3
+// the credentials as given, R6 a copy of the entry's record and no credentials. done is called
+// once with the result: at once for the UDP families, when the camera has answered for V3 (an
+// accepted V3 change empties the list and starts a pass first).
 void applySettings(SearchSession &session, const TDevInfo &entry, const TDevInfo &edited,
                    const Credentials &credentials, const std::function<void(ApplyResult)> &done);

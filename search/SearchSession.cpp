@@ -4,13 +4,15 @@
 #include "protocols/uSearchR6.h"
 #include "protocols/uSearchV.h"
 #include "protocols/uSearchV3.h"
+#include "search/CameraOperations.h"
 
 #include <QNetworkProxy>
 #include <QUdpSocket>
 #include <QUuid>
 
 SearchSession::SearchSession(QObject *parent, SessionPorts ports)
-    : QObject(parent), m_ports(ports), m_list(new DeviceListModel(this))
+    : QObject(parent), m_ports(ports), m_list(new DeviceListModel(this)),
+      m_operations(new CameraOperations(m_list, this))
 {
     // Registry form of a fresh GUID without its braces: 36 upper-case characters.
     m_clientId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class CameraOperations;
 class QUdpSocket;
 class TNewSearchR3;
 class TSearchV;
@@ -69,6 +70,9 @@ public:
     TSearchV3 *v3Search() const { return m_v3; }
     TMYSearchR6 *r6Search() const { return m_r6; }
 
+    // The web-interface operations (V3 settings, information query), one at a time.
+    CameraOperations &operations() { return *m_operations; }
+
     // The R3 client identifier of this session (36 upper-case characters of a fresh GUID).
     std::string clientId() const { return m_clientId; }
 
@@ -81,6 +85,7 @@ private:
 
     SessionPorts m_ports;
     DeviceListModel *m_list;
+    CameraOperations *m_operations;
     QTimer m_timer;
     std::string m_clientId;
     QStringList m_errors;

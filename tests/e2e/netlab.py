@@ -90,6 +90,10 @@ class Lab:
         self.ns(sim_ns, "ip", "link", "set", there, "up")
         # Cameras answer by limited broadcast and multicast; both need a way out.
         self.ns(sim_ns, "ip", "route", "add", "default", "dev", there)
+        # The PC reaches mis-addressed cameras on the link directly (as after adding a route).
+        for addr in sim_addrs[:1]:
+            net = addr.split("/")[0].rsplit(".", 1)[0] + ".0/" + addr.split("/")[1]
+            self.ns(self.prog, "ip", "route", "add", net, "dev", here)
         self.segments.append(sim_ns)
         return sim_ns
 
