@@ -31,7 +31,6 @@ void printLine(std::FILE *to, const QString &line)
 std::optional<int> parse(QCommandLineParser &parser, const QString &command,
                          const QStringList &args)
 {
-    parser.setApplicationDescription(QStringLiteral("camfinder %1").arg(command));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
     parser.addOption(help);
@@ -40,7 +39,10 @@ std::optional<int> parse(QCommandLineParser &parser, const QString &command,
         return kUsageError;
     }
     if (parser.isSet(help)) {
-        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        // Qt names the binary by its full path; the first line is ours.
+        QString text = parser.helpText();
+        text = text.mid(text.indexOf(QLatin1Char('\n')) + 1);
+        std::printf("Usage: camfinder %s [options]\n%s", qPrintable(command), qPrintable(text));
         return 0;
     }
     if (!parser.positionalArguments().isEmpty()) {

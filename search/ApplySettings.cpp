@@ -7,6 +7,8 @@
 #include "search/EditedRecord.h"
 #include "search/SearchSession.h"
 
+#include <type_traits>
+
 Credentials defaultCredentials(std::int32_t kind)
 {
     return {"admin", kind == KindR3 ? "korvo" : ""};
@@ -48,7 +50,7 @@ std::string ApplyResult::message() const
     case NothingToSend:
         return "nothing changed, nothing was sent";
     case BadAddress:
-        return addressFieldLabel(badField) +
+        return addressFieldLabel(badField) + " \"" + badValue + "\"" +
                " is not a valid address (four numbers from 0 to 255 separated by dots); "
                "nothing was sent";
     case Refused:
@@ -89,8 +91,18 @@ ApplyResult unavailable(std::int32_t kind)
 } // namespace
 
 void applySettings(SearchSession &session, const TDevInfo &entry, const TDevInfo &edited,
-                   const Credentials &credentials, const std::function<void(ApplyResult)> &done)
+                   const Credentials &credentials, const std::function<void(ApplyResult)> &reply)
 {
+    // Bad addresses are shown with what was typed.
+    const auto done = [edited, reply](ApplyResult r) {
+        if (r.status == ApplyResult::BadAddress)
+            forEachField(edited, [&](const char *name, const auto &value) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>)
+                    if (r.badField == name)
+                        r.badValue = value;
+            });
+        reply(r);
+    };
     switch (edited.nDevType) {
     case KindV:
         if (!session.searchV())

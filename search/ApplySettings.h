@@ -33,6 +33,7 @@ struct ApplyResult {
     Status status = NothingToSend;
     int datagrams = 0;
     std::string badField;
+    std::string badValue;
     std::string reason;
 
     // Success in the sense of the settings page: the list is rebuilt afterwards.

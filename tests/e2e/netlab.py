@@ -38,12 +38,21 @@ def reexec_in_user_namespace():
     sys.exit(rc)
 
 
+def can_make_namespaces():
+    probe = "cfprobe%d" % os.getpid()
+    ok = run("ip", "netns", "add", probe, check=False).returncode == 0
+    run("ip", "netns", "del", probe, check=False)
+    return ok
+
+
 def main():
-    """Runs the calling test module: as root, inside a user namespace, or skipped (77)."""
+    """Runs the calling test module as root, or as root of a user namespace; skipped (77) where
+    network namespaces cannot be made at all."""
     import unittest
     reexec_in_user_namespace()
-    if not have_privileges():
-        print("end-to-end tests need root or unprivileged user namespaces; skipped")
+    if not have_privileges() or not shutil.which("ip") or not can_make_namespaces():
+        print("SKIPPED: end-to-end tests need network namespaces (root, or unprivileged user "
+              "namespaces, and iproute2)")
         sys.exit(77)
     unittest.main(module="__main__", verbosity=2)
 
