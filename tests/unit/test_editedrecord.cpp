@@ -108,7 +108,8 @@ TEST(ApplySettings, PresetsAndMessages)
     ApplyResult r;
     r.status = ApplyResult::BadAddress;
     r.badField = "szGateway";
-    EXPECT_EQ(r.message().rfind("Gateway is not a valid address", 0), 0u) << r.message();
+    r.badValue = "1.2.3";
+    EXPECT_EQ(r.message().rfind("Gateway \"1.2.3\" is not a valid address", 0), 0u) << r.message();
 }
 
 } // namespace
