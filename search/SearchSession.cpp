@@ -115,22 +115,14 @@ void SearchSession::stopTimer()
 
 void SearchSession::shutdown()
 {
+    // Timer first, then the engines (V before the list is emptied, the others after), then
+    // the sockets they were reading.
     m_timer.stop();
-    for (QUdpSocket *s : {m_r3Send, m_v3Socket})
-        if (s)
-            s->close();
-    delete m_searchV;
-    m_searchV = nullptr;
+    delete std::exchange(m_searchV, nullptr);
     m_list->clear();
-    delete m_r3;
-    delete m_r6;
-    delete m_v3;
-    m_r3 = nullptr;
-    m_r6 = nullptr;
-    m_v3 = nullptr;
-    for (QUdpSocket *&s : {std::ref(m_vSocket), std::ref(m_r3Send), std::ref(m_r3Multicast),
-                           std::ref(m_v3Socket), std::ref(m_r6Socket)}) {
-        delete s;
-        s = nullptr;
-    }
+    delete std::exchange(m_r3, nullptr);
+    delete std::exchange(m_r6, nullptr);
+    delete std::exchange(m_v3, nullptr);
+    for (QUdpSocket **socket : {&m_vSocket, &m_r3Send, &m_r3Multicast, &m_v3Socket, &m_r6Socket})
+        delete std::exchange(*socket, nullptr);
 }

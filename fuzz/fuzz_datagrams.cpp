@@ -1,0 +1,34 @@
+// Every parser of bytes that come from the network, fed the same input, with the list-entry
+// routine behind the decoders so that list bookkeeping is exercised too.
+#include "core/CameraHttp.h"
+#include "protocols/uSearchR3.h"
+#include "protocols/uSearchR6.h"
+#include "protocols/uSearchV.h"
+#include "protocols/uSearchV3.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    static DeviceListModel list;
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
+
+    if (auto v = decodeVAnswer(bytes))
+        list.addSighting(*v);
+    if (auto v3 = decodeV3Answer(bytes))
+        list.addSighting(*v3);
+    if (auto r3 = decodeR3Answer(bytes, "0123"))
+        list.addSighting(*r3);
+    TDevInfo r6;
+    if (decodeR6Datagram(bytes, r6) == R6Answer::Discovery)
+        list.addSighting(r6);
+    (void)ExtractValue(text, "uid");
+    (void)r3ItemValue(text, "MAC");
+    if (list.rowCount() > 5000)
+        list.clear();
+    list.age();
+    return 0;
+}
