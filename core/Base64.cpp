@@ -196,6 +196,16 @@ std::string_view cutToWidth(std::string_view text, std::size_t width)
     return text.substr(0, width);
 }
 
+std::string withoutLineBreaks(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != '\r' && c != '\n' && c != '\0')
+            out += c;
+    return out;
+}
+
 std::string percentEncoded(std::string_view value)
 {
     return QUrl::toPercentEncoding(QByteArray(value.data(), static_cast<qsizetype>(value.size())))

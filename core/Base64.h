@@ -45,6 +45,9 @@ std::string byteFieldToText(std::span<const std::uint8_t> field);
 // Longest prefix of text that fits width bytes without splitting a UTF-8 sequence.
 std::string_view cutToWidth(std::string_view text, std::size_t width);
 
+// text without CR, LF and NUL, for values put into line-oriented requests.
+std::string withoutLineBreaks(std::string_view text);
+
 // A value for a URL query: everything but A-Z a-z 0-9 - . _ ~ as %XX.
 std::string percentEncoded(std::string_view value);
 

@@ -9,20 +9,6 @@
 #include <QTcpSocket>
 #include <QUrl>
 
-namespace {
-
-std::string withoutLineBreaks(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-        if (c != '\r' && c != '\n' && c != '\0')
-            out += c;
-    return out;
-}
-
-} // namespace
-
 std::string ExtractValue(std::string_view text, std::string_view key)
 {
     if (key.empty())
@@ -39,6 +25,12 @@ std::string ExtractValue(std::string_view text, std::string_view key)
     if (semicolon < first + 1)
         return {};
     return std::string(piece.substr(first, semicolon - 1 - first));
+}
+
+std::string cameraUrl(const TDevInfo &dev, std::string_view pathAndQuery)
+{
+    return "http://" + percentEncoded(dev.szIP) + ":" + std::to_string(dev.Port) +
+           std::string(pathAndQuery);
 }
 
 std::string rawCameraRequest(std::string_view pathAndQuery, std::string_view host,

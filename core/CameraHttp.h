@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/uPublic.h"
+
 #include <QAbstractSocket>
 #include <QObject>
 #include <QPointer>
@@ -23,6 +25,10 @@ inline constexpr int kExchangeTimeoutMs = 8000;
 // Value of key in a CGI answer of statements like  var key="value";  empty when the key is
 // missing or its ';' is not within 255 characters of the key's start.
 std::string ExtractValue(std::string_view text, std::string_view key);
+
+// "http://" + the camera's IP + ":" + its HTTP port + pathAndQuery (the IP percent-encoded,
+// so a malformed one cannot change where the request goes).
+std::string cameraUrl(const TDevInfo &dev, std::string_view pathAndQuery);
 
 // A raw GET: request line, the browser-like header set in its order and Basic credentials.
 // CR, LF and NUL never reach the text from the path or host. The closing empty line is added

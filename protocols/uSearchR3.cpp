@@ -1,5 +1,6 @@
 #include "protocols/uSearchR3.h"
 
+#include "core/Base64.h"
 #include "protocols/InterfaceSend.h"
 
 #include <QNetworkDatagram>
@@ -13,18 +14,6 @@
 namespace {
 
 constexpr std::size_t kMaxItemValue = 256;
-
-// Values land inside a line-oriented text message; a CR, LF or NUL in one would forge lines.
-std::string lineSafe(std::string_view value)
-{
-    std::string out;
-    out.reserve(value.size());
-    for (char c : value) {
-        if (c != '\r' && c != '\n' && c != '\0')
-            out += c;
-    }
-    return out;
-}
 
 // Decimal with optional leading blanks and sign; 0 when the text is not a number.
 std::int64_t decimalOrZero(std::string_view text)
@@ -51,7 +40,7 @@ std::int32_t int32OrZero(std::string_view text)
 QByteArray encodeR3Search(std::string_view clientId)
 {
     std::string text = "SEARCH * HDS/1.0\r\nCSeq:1\r\nClient-ID:";
-    text += lineSafe(clientId);
+    text += withoutLineBreaks(clientId);
     text += "\r\nAccept-Type:text/HDP\r\nContent-Length:0\r\n\r\n";
     return QByteArray::fromStdString(text);
 }
@@ -111,13 +100,13 @@ QByteArray encodeR3Command(int cseq, std::string_view clientId, std::string_view
                            std::string_view countedBody, std::string_view trailer)
 {
     std::string text = "CMD * HDS/1.0\r\nCSeq:" + std::to_string(cseq) + "\r\nClient-ID:";
-    text += lineSafe(clientId);
+    text += withoutLineBreaks(clientId);
     text += "\r\nAccept-Type:text/HDP\r\nAuthorization:Basic ";
-    text += lineSafe(user);
+    text += withoutLineBreaks(user);
     text += ':';
-    text += lineSafe(pwd);
+    text += withoutLineBreaks(pwd);
     text += "\r\nDevice-ID:";
-    text += lineSafe(deviceId);
+    text += withoutLineBreaks(deviceId);
     text += "\r\nContent-Length:" + std::to_string(countedBody.size()) + "\r\n\r\n";
     text += countedBody;
     text += trailer;
@@ -127,12 +116,12 @@ QByteArray encodeR3Command(int cseq, std::string_view clientId, std::string_view
 QByteArray encodeR3NetworkCmd(const TDevInfo &n, std::string_view clientId, std::string_view user,
                               std::string_view pwd)
 {
-    const std::string body = "netconf set -ipaddr " + lineSafe(n.szIP) + " -netmask " +
-                             lineSafe(n.szSubMask) + " -gateway " + lineSafe(n.szGateway) +
+    const std::string body = "netconf set -ipaddr " + withoutLineBreaks(n.szIP) + " -netmask " +
+                             withoutLineBreaks(n.szSubMask) + " -gateway " + withoutLineBreaks(n.szGateway) +
                              " -dhcp " + (n.nCHCount != 0 ? "on" : "off") + " -fdnsip " +
-                             lineSafe(n.szDnsServer) + " -sdnsip " + lineSafe(n.szDnsServer2) +
+                             withoutLineBreaks(n.szDnsServer) + " -sdnsip " + withoutLineBreaks(n.szDnsServer2) +
                              " -dnsstat " + std::to_string(n.nLoginDDNSInterval) + " -hwaddr " +
-                             lineSafe(n.szMac) + "\r\n\r\n";
+                             withoutLineBreaks(n.szMac) + "\r\n\r\n";
     return encodeR3Command(2, clientId, user, pwd, n.szMultiIP, body);
 }
 
@@ -146,15 +135,15 @@ QByteArray encodeR3HttpPortCmd(const TDevInfo &n, std::string_view clientId, std
 QByteArray encodeR3NameCmd(std::string_view clientId, std::string_view user, std::string_view pwd,
                            std::string_view deviceId, std::string_view name)
 {
-    const std::string body = "dnameset set -name " + lineSafe(name) + ".";
+    const std::string body = "dnameset set -name " + withoutLineBreaks(name) + ".";
     return encodeR3Command(4, clientId, user, pwd, deviceId, body, "\r\n\r\n");
 }
 
 QByteArray encodeR3DdnsCmd(const TDevInfo &n, std::string_view clientId)
 {
     const std::string body = "ddnsset set -fenable on -fport " + std::to_string(n.nDDNSPort) +
-                             " -fuser " + lineSafe(n.szDDnsUser) + " -fpasswd " +
-                             lineSafe(n.szDDnsPwd) + " -fhost " + lineSafe(n.szDDnsServer) +
+                             " -fuser " + withoutLineBreaks(n.szDDnsUser) + " -fpasswd " +
+                             withoutLineBreaks(n.szDDnsPwd) + " -fhost " + withoutLineBreaks(n.szDDnsServer) +
                              "\r\n\r\n";
     return encodeR3Command(5, clientId, n.szDDnsUser, n.szDDnsPwd, n.szMultiIP, body);
 }

@@ -2,6 +2,7 @@
 
 #include "core/Base64.h"
 #include "core/ByteFields.h"
+#include "core/CameraHttp.h"
 
 #include "protocols/InterfaceSend.h"
 
@@ -10,15 +11,6 @@
 
 #include <array>
 #include <tuple>
-
-namespace {
-
-std::string origin(const TDevInfo &dev)
-{
-    return "http://" + percentEncoded(dev.szIP) + ":" + std::to_string(dev.Port);
-}
-
-} // namespace
 
 QByteArray encodeV3Search()
 {
@@ -60,7 +52,7 @@ bool v3SettingsDiffer(const TDevInfo &n, const TDevInfo &o)
 std::string v3SettingsUrl(const TDevInfo &newDev, const TDevInfo &oldDev, std::string_view user,
                           std::string_view pwd)
 {
-    return origin(oldDev) + "/set_network.cgi?ipaddr=" + percentEncoded(newDev.szIP) +
+    return cameraUrl(oldDev, "/set_network.cgi?ipaddr=") + percentEncoded(newDev.szIP) +
            "&mask=" + percentEncoded(newDev.szSubMask) + "&gateway=" + percentEncoded(newDev.szGateway) +
            "&dns1=" + percentEncoded(newDev.szDnsServer) + "&dns2=" + percentEncoded(newDev.szDnsServer2) +
            "&dhcp=0&port=" + std::to_string(newDev.Port) + "&loginuse=" + percentEncoded(user) +
@@ -69,7 +61,7 @@ std::string v3SettingsUrl(const TDevInfo &newDev, const TDevInfo &oldDev, std::s
 
 std::string v3RebootUrl(const TDevInfo &oldDev, std::string_view user, std::string_view pwd)
 {
-    return origin(oldDev) + "/reboot.cgi?user=" + percentEncoded(user) + "&pwd=" + percentEncoded(pwd);
+    return cameraUrl(oldDev, "/reboot.cgi?user=") + percentEncoded(user) + "&pwd=" + percentEncoded(pwd);
 }
 
 TSearchV3::TSearchV3(DeviceListModel *listview, QUdpSocket *v3search, QObject *parent)

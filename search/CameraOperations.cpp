@@ -11,11 +11,6 @@ namespace {
 constexpr int kR3AnswerLines = 31;
 constexpr const char *kBusy = "another camera exchange is still running";
 
-std::string cameraUrl(const TDevInfo &dev, const std::string &pathAndQuery)
-{
-    return "http://" + dev.szIP + ":" + std::to_string(dev.Port) + pathAndQuery;
-}
-
 // The camera's own address must be sound before a request is addressed to it.
 bool addressable(const TDevInfo &dev)
 {
