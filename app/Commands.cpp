@@ -1,21 +1,21 @@
 #include "app/Commands.h"
 
 #include "app/RecordOutput.h"
-#include "search/ApplySettings.h"
-#include "search/CameraOperations.h"
+#include "core/DeviceFamily.h"
 #include "search/EditedRecord.h"
-#include "protocols/uSearchR6.h"
+#include "search/OutcomeText.h"
 #include "search/SearchSession.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QTextStream>
 #include <QEventLoop>
+#include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
-#include <set>
 
 namespace {
 
@@ -79,17 +79,6 @@ bool startSession(SearchSession &session)
     return started;
 }
 
-std::optional<std::int32_t> kindOfFamily(const QString &family)
-{
-    for (const std::int32_t kind : {KindV, KindR3, KindR6, KindV3}) {
-        if (family.compare(QString::fromLatin1(familyName(kind).data(),
-                                               static_cast<qsizetype>(familyName(kind).size())),
-                           Qt::CaseInsensitive) == 0)
-            return kind;
-    }
-    return std::nullopt;
-}
-
 // MAC texts compared without separators and case, for when the user typed another form.
 QString macKey(const QString &mac)
 {
@@ -99,38 +88,65 @@ QString macKey(const QString &mac)
 }
 
 // The entry of kind whose MAC is mac: exact first, then ignoring case and separators.
-const TDevInfo *findEntry(const DeviceListModel &list, std::int32_t kind, const QString &mac)
+const DeviceRecord *findEntry(const DeviceListModel &list, std::int32_t kind, const QString &mac)
 {
-    if (const TDevInfo *r = list.find(kind, mac.toStdString()))
+    if (const DeviceRecord *r = list.find(kind, mac.toStdString()))
         return r;
     const QString key = macKey(mac);
     for (int row = 0; row < list.rowCount(); ++row) {
-        const TDevInfo *r = list.recordAt(row);
+        const DeviceRecord *r = list.recordAt(row);
         if (r->nDevType == kind && macKey(QString::fromStdString(r->szMac)) == key)
             return r;
     }
     return nullptr;
 }
 
-// Runs the event loop until done() holds or ms pass. Returns done().
-template <typename Done>
-bool waitUntil(int ms, Done done)
+// Runs the event loop until the list has an entry of kind with MAC mac or ms pass; the loop
+// wakes on every change of the list.
+const DeviceRecord *waitForEntry(const DeviceListModel &list, std::int32_t kind, const QString &mac,
+                                 int ms)
 {
-    if (done())
-        return true;
+    if (const DeviceRecord *r = findEntry(list, kind, mac))
+        return r;
     QEventLoop loop;
-    QTimer poll;
-    QTimer deadline;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
+    const auto check = [&] {
+        if (findEntry(list, kind, mac))
             loop.quit();
-    });
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    poll.start(10);
-    deadline.setSingleShot(true);
-    deadline.start(ms);
+    };
+    QObject::connect(&list, &QAbstractItemModel::rowsInserted, &loop, check);
+    QObject::connect(&list, &QAbstractItemModel::dataChanged, &loop, check);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-    return done();
+    return findEntry(list, kind, mac);
+}
+
+// Runs the event loop until signal of session is emitted; the outcome it carries, with the
+// record. Operations finish on their own time-outs, so no deadline is needed here.
+template <typename Signal>
+std::pair<Outcome, DeviceRecord> waitForOutcome(SearchSession &session, Signal signal,
+                                                const std::function<void()> &start)
+{
+    std::optional<std::pair<Outcome, DeviceRecord>> result;
+    QEventLoop loop;
+    QObject::connect(&session, signal, &loop, [&](const Outcome &o, const DeviceRecord &r) {
+        result.emplace(o, r);
+        loop.quit();
+    });
+    start();
+    if (!result)
+        loop.exec();
+    return *result;
+}
+
+QString english(const Outcome &outcome)
+{
+    return outcomeText(outcome, Language::English);
+}
+
+QString familyText(std::int32_t kind)
+{
+    const DeviceFamily *f = familyOf(kind);
+    return f ? QString::fromLatin1(f->name.data(), static_cast<qsizetype>(f->name.size())) : QString();
 }
 
 // Options shared by the commands that address one camera.
@@ -165,13 +181,13 @@ struct Target {
             printLine(stderr, QStringLiteral("camfinder %1: --family and --mac are required").arg(command));
             return false;
         }
-        const auto k = kindOfFamily(parser.value(family));
-        if (!k) {
+        const DeviceFamily *f = familyNamed(parser.value(family).toStdString());
+        if (!f) {
             printLine(stderr, QStringLiteral("camfinder %1: unknown family '%2' (V, R3, V3 or R6)")
                                   .arg(command, parser.value(family)));
             return false;
         }
-        kind = *k;
+        kind = f->kind;
         const auto w = intOption(parser, wait, command, 3000, 0, 86400000);
         if (!w)
             return false;
@@ -195,48 +211,27 @@ struct Target {
 };
 
 // Starts a session, sends one pass and waits for the camera; prints why when it fails.
-const TDevInfo *findCamera(SearchSession &session, const Target &target,
-                           const QCommandLineParser &parser, const QString &command)
+std::optional<DeviceRecord> findCamera(SearchSession &session, const Target &target,
+                                       const QCommandLineParser &parser, const QString &command)
 {
     if (!startSession(session))
-        return nullptr;
-    session.searchDevices();
+        return std::nullopt;
+    session.sendDiscovery();
     const QString wanted = parser.value(target.mac);
-    const auto entry = [&] { return findEntry(session.list(), target.kind, wanted); };
-    if (!waitUntil(target.waitMs, [&] { return entry() != nullptr; })) {
+    const DeviceRecord *entry = waitForEntry(session.list(), target.kind, wanted, target.waitMs);
+    if (!entry) {
         printLine(stderr, QStringLiteral("camfinder %1: no %2 camera with MAC %3 answered")
-                              .arg(command, QString::fromLatin1(familyName(target.kind).data()),
-                                   wanted));
-        return nullptr;
+                              .arg(command, familyText(target.kind), wanted));
+        return std::nullopt;
     }
-    return entry();
+    return *entry;
 }
 
-void printRecord(const TDevInfo &record, bool json)
+void printRecord(const DeviceRecord &record, bool json)
 {
-    const std::string out = json ? recordJson(record, std::string(typeText(record.nDevType))) + "\n"
+    const std::string out = json ? recordJson(record, std::string(captionOf(record.nDevType))) + "\n"
                                  : recordText(record);
     std::fputs(out.c_str(), stdout);
-}
-
-// "Get Information" of the window for a V3, R3 or V camera.
-int printInfo(SearchSession &session, const TDevInfo &entry, const Credentials &credentials,
-              bool json)
-{
-    std::optional<InfoResult> result;
-    session.operations().queryInformation(entry, credentials,
-                                          [&](InfoResult r) { result = std::move(r); });
-    waitUntil(60000, [&] { return result.has_value(); });
-    session.shutdown();
-    if (!result || !result->ok) {
-        printLine(stderr, QStringLiteral("camfinder info: ") +
-                              QString::fromStdString(result ? result->reason : "no result"));
-        return 1;
-    }
-    if (!result->warning.empty())
-        printLine(stderr, QStringLiteral("camfinder info: ") + QString::fromStdString(result->warning));
-    printRecord(result->record, json);
-    return 0;
 }
 
 } // namespace
@@ -277,7 +272,7 @@ int runScan(const QStringList &args)
             QTimer::singleShot(*waitMs, qApp, &QCoreApplication::quit);
         }
     });
-    session.searchDevices();
+    session.sendDiscovery();
     if (++sent == *nPasses)
         QTimer::singleShot(*waitMs, qApp, &QCoreApplication::quit);
     else
@@ -301,32 +296,24 @@ int runInfo(const QStringList &args)
         return *stop;
     if (!target.read(parser, cmd))
         return kUsageError;
-    const Credentials credentials = target.credentials(parser, infoCredentials());
+    const Credentials credentials = target.credentials(parser, informationPreset());
 
     SearchSession session;
-    const TDevInfo *entry = findCamera(session, target, parser, cmd);
+    const std::optional<DeviceRecord> entry = findCamera(session, target, parser, cmd);
     if (!entry)
         return 1;
-    if (target.kind != KindR6)
-        return printInfo(session, *entry, credentials, parser.isSet(target.json));
-    if (!session.r6Search())
-        return 1;
-
-    // The three queries a selection sends; their answers are merged into the entry.
-    std::set<R6Answer> answered;
-    QObject::connect(session.r6Search(), &TMYSearchR6::queryAnswered, &session,
-                     [&](R6Answer a, const TDevInfo &) { answered.insert(a); });
-    const TDevInfo target6 = *entry;
-    session.r6Search()->queryDevice(target6);
-    waitUntil(std::max(target.waitMs, 500), [&] { return answered.size() == 3; });
-    const int row = session.list().rowOf(target6.nDevType, target6.szMac);
-    if (answered.empty() || row < 0) {
-        printLine(stderr, QStringLiteral("camfinder info: the camera did not answer the queries"));
+    // R6 cameras answer three queries; how long to wait for them follows --wait-ms.
+    const int r6WaitMs = std::max(target.waitMs, 500);
+    const auto [outcome, record] =
+        waitForOutcome(session, &SearchSession::informationFinished, [&] {
+            session.queryInformation(entry->nDevType, entry->szMac, credentials, r6WaitMs);
+        });
+    session.shutdown();
+    if (!outcome.succeeded()) {
+        printLine(stderr, QStringLiteral("camfinder info: ") + english(outcome));
         return 1;
     }
-    const TDevInfo result = *session.list().recordAt(row);
-    session.shutdown();
-    printRecord(result, parser.isSet(target.json));
+    printRecord(record, parser.isSet(target.json));
     return 0;
 }
 
@@ -356,12 +343,16 @@ int runSet(const QStringList &args)
     if (!target.read(parser, cmd))
         return kUsageError;
 
-    int netType = -2; // -2: as the entry shows it
+    std::optional<NetworkType> netType; // none: as the entry shows it
     if (parser.isSet(network)) {
-        const QStringList types = {QStringLiteral("pppoe"), QStringLiteral("dhcp"),
-                                   QStringLiteral("fixed")};
-        netType = static_cast<int>(types.indexOf(parser.value(network).toLower()));
-        if (netType < 0) {
+        const QString type = parser.value(network).toLower();
+        if (type == QLatin1String("pppoe"))
+            netType = NetworkType::PPPoE;
+        else if (type == QLatin1String("dhcp"))
+            netType = NetworkType::Dynamic;
+        else if (type == QLatin1String("fixed"))
+            netType = NetworkType::Fixed;
+        else {
             printLine(stderr, QStringLiteral("camfinder set: --network must be pppoe, dhcp or fixed"));
             return kUsageError;
         }
@@ -379,13 +370,13 @@ int runSet(const QStringList &args)
         printLine(stderr, QStringLiteral("camfinder set: --port must not be empty (Please input HTTP port.)"));
         return kUsageError;
     }
-    const Credentials credentials = target.credentials(parser, defaultCredentials(target.kind));
+    const Credentials credentials = target.credentials(parser, familyOf(target.kind)->applyPreset);
 
     SearchSession session;
-    const TDevInfo *found = findCamera(session, target, parser, cmd);
+    const std::optional<DeviceRecord> found = findCamera(session, target, parser, cmd);
     if (!found)
         return 1;
-    const TDevInfo entry = *found;
+    const DeviceRecord &entry = *found;
 
     // Options not given keep the entry's values, as untouched fields on the page would.
     PageValues page = pageValuesOf(entry);
@@ -400,13 +391,13 @@ int runSet(const QStringList &args)
     take(gateway, page.gateway);
     take(dns1, page.dns1);
     take(dns2, page.dns2);
-    if (netType >= 0)
-        page.netType = netType;
+    if (netType)
+        page.netType = *netType;
     if (dnsAuto)
         page.dnsAuto = *dnsAuto;
 
     EditError editError = EditError::None;
-    const std::optional<TDevInfo> edited = readEditedRecord(entry, page, &editError);
+    const std::optional<DeviceRecord> edited = readEditedRecord(entry, page, &editError);
     if (!edited) {
         printLine(stderr, editError == EditError::EmptyPort
                               ? QStringLiteral("camfinder set: --port must not be empty")
@@ -414,28 +405,20 @@ int runSet(const QStringList &args)
         return kUsageError;
     }
 
-    std::optional<ApplyResult> result;
-    applySettings(session, entry, *edited, credentials, [&](ApplyResult r) { result = r; });
-    waitUntil(60000, [&] { return result.has_value(); });
+    const Outcome outcome = waitForOutcome(session, &SearchSession::applyFinished, [&] {
+                                session.apply(*edited, credentials);
+                            }).first;
     session.shutdown();
-    if (!result) {
-        printLine(stderr, QStringLiteral("camfinder set: no result from the camera"));
-        return 1;
-    }
-    const QString message = QString::fromStdString(result->message());
-    switch (result->status) {
-    case ApplyResult::Sent:
-    case ApplyResult::Accepted:
-    case ApplyResult::NothingToSend:
-        if (parser.isSet(target.json))
-            printRecord(*edited, true);
-        else
-            printLine(stdout, QStringLiteral("%1 %2: %3")
-                                  .arg(QString::fromLatin1(familyName(entry.nDevType).data()),
-                                       QString::fromStdString(entry.szMac), message));
-        return 0;
-    default:
+    const QString message = english(outcome);
+    if (!outcome.succeeded()) {
         printLine(stderr, QStringLiteral("camfinder set: ") + message);
         return 1;
     }
+    if (parser.isSet(target.json))
+        printRecord(*edited, true);
+    else
+        printLine(stdout, QStringLiteral("%1 %2: %3")
+                              .arg(familyText(entry.nDevType), QString::fromStdString(entry.szMac),
+                                   message));
+    return 0;
 }

@@ -76,7 +76,7 @@ std::size_t width(const std::string &s)
 
 } // namespace
 
-std::string recordJson(const TDevInfo &record, const std::string &caption)
+std::string recordJson(const DeviceRecord &record, const std::string &caption)
 {
     std::string out = "{\"type\": " + jsonString(caption);
     forEachField(record, [&](const char *name, const auto &value) {
@@ -108,7 +108,7 @@ std::string listText(const DeviceListModel &list)
 {
     std::vector<std::vector<std::string>> rows = {{"TYPE", "NAME", "IP", "MAC", "PORT"}};
     for (int row = 0; row < list.rowCount(); ++row) {
-        const TDevInfo &r = *list.recordAt(row);
+        const DeviceRecord &r = *list.recordAt(row);
         rows.push_back({printable(list.captionAt(row)), printable(r.szName), printable(r.szIP),
                         printable(r.szMac), std::to_string(r.Port)});
     }
@@ -129,7 +129,7 @@ std::string listText(const DeviceListModel &list)
     return out;
 }
 
-std::string recordText(const TDevInfo &record)
+std::string recordText(const DeviceRecord &record)
 {
     std::string out;
     forEachField(record, [&](const char *name, const auto &value) {

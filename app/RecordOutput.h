@@ -1,6 +1,8 @@
+// RecordOutput: records and the list printed for the command line, as JSON or aligned text.
 #pragma once
 
-#include "core/uPublic.h"
+#include "core/DeviceListModel.h"
+#include "core/DeviceRecord.h"
 
 #include <string>
 
@@ -8,7 +10,7 @@
 
 // A JSON object: "type" (the list caption) then every field under its record name. Texts are
 // emitted as valid UTF-8 whatever bytes a camera sent.
-std::string recordJson(const TDevInfo &record, const std::string &caption);
+std::string recordJson(const DeviceRecord &record, const std::string &caption);
 
 // The list as a JSON array, in list order.
 std::string listJson(const DeviceListModel &list);
@@ -17,4 +19,4 @@ std::string listJson(const DeviceListModel &list);
 std::string listText(const DeviceListModel &list);
 
 // A record as "field: value" lines.
-std::string recordText(const TDevInfo &record);
+std::string recordText(const DeviceRecord &record);

@@ -1,6 +1,6 @@
 // How a sighting and a tick of ageing scale with the number of cameras listed.
-#include "core/uPublic.h"
-#include "protocols/uSearchV.h"
+#include "core/DeviceFamily.h"
+#include "core/DeviceListModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,9 +8,9 @@
 
 namespace {
 
-TDevInfo camera(int i)
+DeviceRecord camera(int i)
 {
-    TDevInfo d;
+    DeviceRecord d;
     d.nDevType = KindV3;
     d.szMac = "00:11:22:" + std::to_string(i);
     d.szName = "camera " + std::to_string(i);
@@ -31,7 +31,7 @@ void BM_SightingUnchanged(benchmark::State &state)
     DeviceListModel model;
     const int n = static_cast<int>(state.range(0));
     fill(model, n);
-    const TDevInfo s = camera(n / 2);
+    const DeviceRecord s = camera(n / 2);
     for (auto _ : state)
         model.addSighting(s);
 }
@@ -43,11 +43,11 @@ void BM_FullPass(benchmark::State &state)
     DeviceListModel model;
     const int n = static_cast<int>(state.range(0));
     fill(model, n);
-    std::vector<TDevInfo> answers;
+    std::vector<DeviceRecord> answers;
     for (int i = 0; i < n; ++i)
         answers.push_back(camera(i));
     for (auto _ : state) {
-        for (const TDevInfo &a : answers)
+        for (const DeviceRecord &a : answers)
             model.addSighting(a);
         model.age();
     }

@@ -1,6 +1,6 @@
 #include "core/ByteFields.h"
 
-#include "core/Base64.h"
+#include "core/TextFields.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,3 +1,4 @@
+// ByteFields: readers and writers of integers and zero-padded texts in fixed-layout datagrams.
 #pragma once
 
 #include <QByteArray>
@@ -29,19 +30,3 @@ void putBytes(QByteArray &buf, qsizetype offset, const void *bytes, qsizetype co
 void putText(QByteArray &buf, qsizetype offset, qsizetype width, std::string_view text);
 
 } // namespace bytefields
-
-// What a setting operation did: how many datagrams it sent, or the record field whose value
-// stopped it before anything was sent.
-struct SendOutcome {
-    int sent = 0;
-    std::string badField;
-    bool ok() const { return badField.empty(); }
-};
-
-// A command built from a record, or the record field whose value cannot be put on the wire
-// (then bytes is empty and nothing must be sent).
-struct EncodedCommand {
-    QByteArray bytes;
-    std::string badField;
-    bool ok() const { return badField.empty(); }
-};

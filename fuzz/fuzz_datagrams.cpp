@@ -1,10 +1,11 @@
 // Every parser of bytes that come from the network, fed the same input, with the list-entry
 // routine behind the decoders so that list bookkeeping is exercised too.
 #include "core/CameraHttp.h"
-#include "protocols/uSearchR3.h"
-#include "protocols/uSearchR6.h"
-#include "protocols/uSearchV.h"
-#include "protocols/uSearchV3.h"
+#include "core/DeviceListModel.h"
+#include "protocols/R3Codec.h"
+#include "protocols/R6Codec.h"
+#include "protocols/V3Codec.h"
+#include "protocols/VCodec.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         list.addSighting(*v3);
     if (auto r3 = decodeR3Answer(bytes, "0123"))
         list.addSighting(*r3);
-    TDevInfo r6;
+    DeviceRecord r6;
     if (decodeR6Datagram(bytes, r6) == R6Answer::Discovery)
         list.addSighting(r6);
-    (void)ExtractValue(text, "uid");
+    (void)extractValue(text, "uid");
     (void)r3ItemValue(text, "MAC");
     if (list.rowCount() > 5000)
         list.clear();

@@ -3,6 +3,8 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <algorithm>
+
 namespace {
 
 bool hasIPv4(const QNetworkInterface &iface)
@@ -27,8 +29,13 @@ QList<QNetworkInterface> interfacesWith(QNetworkInterface::InterfaceFlag capabil
 }
 
 int sendEverywhere(QUdpSocket &socket, const QByteArray &data, const QHostAddress &to,
-                   quint16 port, const QList<QNetworkInterface> &ifaces)
+                   quint16 port, const QList<QNetworkInterface> &ifaces, int onlyInterface)
 {
+    if (onlyInterface > 0) {
+        QNetworkDatagram datagram(data, to, port);
+        datagram.setInterfaceIndex(static_cast<uint>(onlyInterface));
+        return socket.writeDatagram(datagram) == data.size() ? 1 : 0;
+    }
     if (ifaces.isEmpty())
         return socket.writeDatagram(data, to, port) == data.size() ? 1 : 0;
     int sent = 0;
@@ -53,16 +60,19 @@ QList<QNetworkInterface> multicastInterfaces()
     return interfacesWith(QNetworkInterface::CanMulticast);
 }
 
-int sendBroadcast(QUdpSocket &socket, const QByteArray &data, quint16 port)
+int sendBroadcast(QUdpSocket &socket, const QByteArray &data, quint16 port, int onlyInterface)
 {
     return sendEverywhere(socket, data, QHostAddress(QHostAddress::Broadcast), port,
-                          broadcastInterfaces());
+                          onlyInterface > 0 ? QList<QNetworkInterface>() : broadcastInterfaces(),
+                          onlyInterface);
 }
 
 int sendMulticast(QUdpSocket &socket, const QByteArray &data, const QHostAddress &group,
-                  quint16 port)
+                  quint16 port, int onlyInterface)
 {
-    return sendEverywhere(socket, data, group, port, multicastInterfaces());
+    return sendEverywhere(socket, data, group, port,
+                          onlyInterface > 0 ? QList<QNetworkInterface>() : multicastInterfaces(),
+                          onlyInterface);
 }
 
 void joinGroupOnAllInterfaces(QUdpSocket &socket, const QHostAddress &group, std::set<int> &joined)

@@ -1,22 +1,18 @@
 #include "search/EditedRecord.h"
 
+#include "core/DeviceFamily.h"
+#include "core/TextFields.h"
+
 #include <charconv>
 
-std::string trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
-PageValues pageValuesOf(const TDevInfo &r)
+PageValues pageValuesOf(const DeviceRecord &r)
 {
     PageValues p;
     p.name = r.szName;
     p.port = std::to_string(r.Port);
-    p.netType = r.IpAss == 0 ? 2 : r.IpAss == 1 ? 1 : -1;
+    p.netType = r.IpAss == 0   ? NetworkType::Fixed
+                : r.IpAss == 1 ? NetworkType::Dynamic
+                               : NetworkType::None;
     p.ip = r.szIP;
     p.mask = r.szSubMask;
     p.gateway = r.szGateway;
@@ -29,21 +25,21 @@ PageValues pageValuesOf(const TDevInfo &r)
 namespace {
 
 // IpAss of an edited record by kind and chosen network type; nothing when it stays.
-std::optional<std::uint8_t> ipAssFor(std::int32_t kind, int netType)
+std::optional<std::uint8_t> ipAssFor(std::int32_t kind, NetworkType netType)
 {
     switch (kind) {
     case KindR3:
     case KindR6:
-        if (netType == 0 || netType == 2)
+        if (netType == NetworkType::PPPoE || netType == NetworkType::Fixed)
             return 0;
-        if (netType == 1)
+        if (netType == NetworkType::Dynamic)
             return 1;
         return std::nullopt;
     case KindV:
     case KindV3:
-        if (netType == 0)
+        if (netType == NetworkType::PPPoE)
             return 2;
-        if (netType == 1)
+        if (netType == NetworkType::Dynamic)
             return 1;
         return std::nullopt;
     default:
@@ -53,10 +49,10 @@ std::optional<std::uint8_t> ipAssFor(std::int32_t kind, int netType)
 
 } // namespace
 
-std::optional<TDevInfo> readEditedRecord(const TDevInfo &entry, const PageValues &page,
+std::optional<DeviceRecord> readEditedRecord(const DeviceRecord &entry, const PageValues &page,
                                          EditError *error)
 {
-    auto fail = [&](EditError e) -> std::optional<TDevInfo> {
+    auto fail = [&](EditError e) -> std::optional<DeviceRecord> {
         if (error)
             *error = e;
         return std::nullopt;
@@ -69,13 +65,13 @@ std::optional<TDevInfo> readEditedRecord(const TDevInfo &entry, const PageValues
     if (ec != std::errc() || end != port.data() + port.size() || value > 65535)
         return fail(EditError::BadPort);
 
-    TDevInfo edited = entry;
+    DeviceRecord edited = entry;
     edited.szName = trimmed(page.name);
     edited.Port = static_cast<std::uint16_t>(value);
     if (const auto ipAss = ipAssFor(entry.nDevType, page.netType))
         edited.IpAss = *ipAss;
     if (entry.nDevType == KindR3)
-        edited.nCHCount = page.netType == 1 ? 1 : 0;
+        edited.nCHCount = page.netType == NetworkType::Dynamic ? 1 : 0;
     edited.szIP = page.ip;
     edited.szSubMask = page.mask;
     edited.szGateway = page.gateway;

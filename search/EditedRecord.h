@@ -1,16 +1,21 @@
+// EditedRecord: the settings page's values (PageValues), the page as it shows a record, and the
+// edited record made from an entry and the page. The window and the command line share them.
 #pragma once
 
-#include "core/uPublic.h"
+#include "core/DeviceRecord.h"
 
 #include <optional>
 #include <string>
+
+// The network type list's choice; the values are the list's item indexes.
+enum class NetworkType { None = -1, PPPoE = 0, Dynamic = 1, Fixed = 2 };
 
 // What the settings page holds for the selected camera, as text and choices. The window fills
 // it from its controls; the command line from its options over the entry's own values.
 struct PageValues {
     std::string name;
     std::string port;  // the HTTP port as typed
-    int netType = -1;  // 0 "PPPoE", 1 "Dynamic IP", 2 "Fixed IP", -1 nothing chosen
+    NetworkType netType = NetworkType::None;
     std::string ip;
     std::string mask;
     std::string gateway;
@@ -21,15 +26,13 @@ struct PageValues {
 
 // The page as it shows a record: every value as the record holds it; the network type is
 // "Fixed IP" for IpAss 0, "Dynamic IP" for 1, nothing chosen otherwise.
-PageValues pageValuesOf(const TDevInfo &record);
+PageValues pageValuesOf(const DeviceRecord &record);
 
 enum class EditError { None, EmptyPort, BadPort };
 
 // The edited record: a copy of the entry's record with the page's values written into it
 // (name trimmed, port, IpAss by kind and network type, R3's DHCP flag, addresses and DNS as
 // typed). Fails on an empty or out-of-range port.
-std::optional<TDevInfo> readEditedRecord(const TDevInfo &entry, const PageValues &page,
+std::optional<DeviceRecord> readEditedRecord(const DeviceRecord &entry, const PageValues &page,
                                          EditError *error = nullptr);
 
-// Blanks at both ends removed.
-std::string trimmed(std::string_view text);

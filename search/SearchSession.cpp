@@ -1,23 +1,34 @@
 #include "search/SearchSession.h"
 
-#include "protocols/uSearchR3.h"
-#include "protocols/uSearchR6.h"
-#include "protocols/uSearchV.h"
-#include "protocols/uSearchV3.h"
-#include "search/CameraOperations.h"
+#include "core/HttpGetter.h"
+#include "protocols/R3Engine.h"
+#include "protocols/R6Engine.h"
+#include "protocols/V3Engine.h"
+#include "protocols/VEngine.h"
+#include "search/InformationQuery.h"
 
 #include <QNetworkProxy>
 #include <QUdpSocket>
 #include <QUuid>
 
+SessionPorts SessionPorts::standard()
+{
+    const DeviceFamily &r3 = *familyOf(KindR3);
+    return {familyOf(KindV)->localPort, r3.localPort, r3.cameraPort, familyOf(KindV3)->localPort,
+            familyOf(KindR6)->localPort};
+}
+
 SearchSession::SearchSession(QObject *parent, SessionPorts ports)
     : QObject(parent), m_ports(ports), m_list(new DeviceListModel(this)),
-      m_operations(new CameraOperations(m_list, this))
+      m_http(new HttpGetter(this)), m_information(new InformationQuery(m_list, m_http, this))
 {
     // Registry form of a fresh GUID without its braces: 36 upper-case characters.
     m_clientId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
     m_timer.setInterval(kTickMs);
     connect(&m_timer, &QTimer::timeout, this, &SearchSession::tick);
+    m_r6Wait.setSingleShot(true);
+    connect(&m_r6Wait, &QTimer::timeout, this, &SearchSession::finishR6Information);
+    connect(m_information, &InformationQuery::finished, this, &SearchSession::finishInformation);
 }
 
 SearchSession::~SearchSession()
@@ -45,62 +56,71 @@ QUdpSocket *SearchSession::openSocket(const char *family, quint16 port, bool sha
                      .arg(QLatin1String(family))
                      .arg(port)
                      .arg(socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt());
+    m_sockets.push_back(socket);
     return socket;
+}
+
+void SearchSession::addEngine(CameraEngine *engine)
+{
+    m_engines.push_back(engine);
+    connect(engine, &CameraEngine::applyFinished, this, &SearchSession::onApplyFinished);
 }
 
 bool SearchSession::start()
 {
-    if (m_searchV || m_r3 || m_v3 || m_r6)
+    if (!m_engines.empty())
         return true;
     m_errors.clear();
     m_buffers.clear();
 
-    if ((m_vSocket = openSocket("V", m_ports.v, false)))
-        m_searchV = new TSearchV(m_list, kVPort, m_vSocket, this);
+    // Engines in pass order: R3, R6, V, V3.
+    QUdpSocket *r3Send = openSocket("R3", m_ports.r3Send, false);
+    QUdpSocket *r3Group = openSocket("R3", m_ports.r3Group, true);
+    if (r3Send && r3Group)
+        addEngine(new R3Engine(m_list, r3Group, r3Send, m_clientId, this));
 
-    m_r3Send = openSocket("R3", m_ports.r3Send, false);
-    m_r3Multicast = openSocket("R3", m_ports.r3Multicast, true);
-    if (m_r3Send && m_r3Multicast) {
-        m_r3 = new TNewSearchR3(m_list, m_r3Multicast, m_r3Send, this);
-        m_r3->setClientID(m_clientId);
-    } else {
-        delete m_r3Send;
-        delete m_r3Multicast;
-        m_r3Send = m_r3Multicast = nullptr;
+    if (QUdpSocket *socket = openSocket("R6", m_ports.r6, false)) {
+        m_r6 = new R6Engine(m_list, socket, this);
+        connect(m_r6, &R6Engine::queryAnswered, this,
+                [this](R6Answer which, const DeviceRecord &record, bool changed) {
+                    onR6Answer(static_cast<int>(which), record, changed);
+                });
+        addEngine(m_r6);
     }
+    if (QUdpSocket *socket = openSocket("V", m_ports.v, false))
+        addEngine(new VEngine(m_list, socket, this));
+    if (QUdpSocket *socket = openSocket("V3", m_ports.v3, false))
+        addEngine(new V3Engine(m_list, socket, m_http, this));
 
-    if ((m_v3Socket = openSocket("V3", m_ports.v3, false)))
-        m_v3 = new TSearchV3(m_list, m_v3Socket, this);
-
-    if ((m_r6Socket = openSocket("R6", m_ports.r6, false)))
-        m_r6 = new TMYSearchR6(m_list, m_r6Socket, this);
-
-    return m_searchV || m_r3 || m_v3 || m_r6;
+    return !m_engines.empty();
 }
 
-void SearchSession::searchDevices()
+CameraEngine *SearchSession::engineOf(std::int32_t kind) const
 {
-    if (m_r3)
-        m_r3->FindDev();
-    if (m_r6)
-        m_r6->FindDev();
-    if (m_searchV)
-        m_searchV->FindDev();
-    if (m_v3)
-        m_v3->FindDev();
+    for (CameraEngine *engine : m_engines)
+        if (engine->family().kind == kind)
+            return engine;
+    return nullptr;
+}
+
+void SearchSession::sendDiscovery()
+{
+    for (CameraEngine *engine : m_engines)
+        engine->sendDiscovery();
 }
 
 void SearchSession::tick()
 {
-    searchDevices();
+    sendDiscovery();
     m_list->age();
-    emit ticked(m_list->rowCount());
+    emit countChanged(m_list->rowCount());
 }
 
 void SearchSession::find()
 {
     m_list->clear();
-    searchDevices();
+    sendDiscovery();
+    emit countChanged(m_list->rowCount());
 }
 
 void SearchSession::startTimer(int intervalMs)
@@ -113,16 +133,140 @@ void SearchSession::stopTimer()
     m_timer.stop();
 }
 
+void SearchSession::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
+}
+
+std::optional<Outcome> SearchSession::refusalFor(std::int32_t kind, const DeviceRecord *entry,
+                                                bool needsEngine) const
+{
+    std::optional<Outcome> refusal;
+    if (m_busy)
+        refusal = Outcome::of(OutcomeCode::Busy);
+    else if (needsEngine && !engineOf(kind))
+        refusal = Outcome::of(OutcomeCode::FamilyUnavailable);
+    else if (!entry)
+        refusal = Outcome::of(OutcomeCode::NotFound);
+    if (refusal)
+        refusal->kind = kind;
+    return refusal;
+}
+
+void SearchSession::apply(const DeviceRecord &edited, const Credentials &credentials)
+{
+    const DeviceRecord *entry = m_list->find(edited.nDevType, edited.szMac);
+    if (const auto refusal = refusalFor(edited.nDevType, entry, true)) {
+        emit applyFinished(*refusal, edited);
+        return;
+    }
+    CameraEngine *engine = engineOf(edited.nDevType);
+    m_edited = edited;
+    m_applyKind = edited.nDevType;
+    setBusy(true);
+    // The engine works on a copy: the list may drop the entry while the operation runs.
+    const DeviceRecord current = *entry;
+    engine->apply(current, edited, credentials);
+}
+
+void SearchSession::onApplyFinished(const Outcome &outcome)
+{
+    if (!m_busy || m_applyKind == 0)
+        return;
+    m_applyKind = 0;
+    // An accepted V3 change reboots the camera: the list is rebuilt from fresh answers.
+    if (outcome.kind == KindV3 && outcome.code == OutcomeCode::Accepted)
+        find();
+    setBusy(false);
+    emit applyFinished(outcome, m_edited);
+}
+
+void SearchSession::queryInformation(std::int32_t kind, const std::string &mac,
+                                     const Credentials &credentials, int r6WaitMs)
+{
+    const DeviceRecord *entry = m_list->find(kind, mac);
+    // Only R6 asks over its UDP socket; the others talk to the camera's web interface.
+    if (const auto refusal = refusalFor(kind, entry, kind == KindR6)) {
+        emit informationFinished(*refusal, entry ? *entry : DeviceRecord{});
+        return;
+    }
+    setBusy(true);
+    const DeviceRecord copy = *entry;
+    if (kind == KindR6) {
+        m_r6Mac = mac;
+        m_r6Answers.clear();
+        m_r6Wait.start(r6WaitMs);
+        m_r6->queryDevice(copy);
+        return;
+    }
+    m_information->start(copy, credentials);
+}
+
+void SearchSession::queryR6(const std::string &mac)
+{
+    if (!m_r6)
+        return;
+    if (const DeviceRecord *entry = m_list->find(KindR6, mac)) {
+        const DeviceRecord copy = *entry;
+        m_r6->queryDevice(copy);
+    }
+}
+
+void SearchSession::onR6Answer(int which, const DeviceRecord &record, bool changed)
+{
+    const DeviceRecord copy = record;
+    if (changed)
+        emit r6InformationUpdated(copy.nDevType, QString::fromStdString(copy.szMac), copy);
+    if (m_r6Mac.empty() || copy.szMac != m_r6Mac)
+        return;
+    m_r6Answers.insert(which);
+    if (m_r6Answers.size() == 3)
+        finishR6Information();
+}
+
+void SearchSession::finishR6Information()
+{
+    if (m_r6Mac.empty())
+        return;
+    m_r6Wait.stop();
+    const std::string mac = std::exchange(m_r6Mac, {});
+    const DeviceRecord *entry = m_list->find(KindR6, mac);
+    Outcome out = Outcome::of(!entry                  ? OutcomeCode::NotFound
+                              : m_r6Answers.empty()   ? OutcomeCode::NoAnswer
+                                                      : OutcomeCode::InformationRead);
+    out.kind = KindR6;
+    DeviceRecord record;
+    if (entry)
+        record = *entry;
+    finishInformation(out, record);
+}
+
+void SearchSession::finishInformation(const Outcome &outcome, const DeviceRecord &record)
+{
+    setBusy(false);
+    emit informationFinished(outcome, record);
+}
+
 void SearchSession::shutdown()
 {
-    // Timer first, then the engines (V before the list is emptied, the others after), then
-    // the sockets they were reading.
+    // Timer and operations first, then the engines, the list with its records, and the
+    // sockets the engines were reading.
     m_timer.stop();
-    delete std::exchange(m_searchV, nullptr);
+    m_r6Wait.stop();
+    m_r6Mac.clear();
+    m_information->abort();
+    m_http->abort();
+    m_applyKind = 0;
+    setBusy(false);
+    for (CameraEngine *engine : m_engines)
+        delete engine;
+    m_engines.clear();
+    m_r6 = nullptr;
     m_list->clear();
-    delete std::exchange(m_r3, nullptr);
-    delete std::exchange(m_r6, nullptr);
-    delete std::exchange(m_v3, nullptr);
-    for (QUdpSocket **socket : {&m_vSocket, &m_r3Send, &m_r3Multicast, &m_v3Socket, &m_r6Socket})
-        delete std::exchange(*socket, nullptr);
+    for (QUdpSocket *socket : m_sockets)
+        delete socket;
+    m_sockets.clear();
 }

@@ -1,104 +1,144 @@
+// SearchSession: the one door to the cameras. It binds the UDP sockets, owns the device list
+// and the four engines, runs the discovery cycle (a pass of the four families, then ageing),
+// and runs one camera operation at a time (apply, information query), reporting each through
+// signals as an Outcome.
 #pragma once
 
-#include "core/uPublic.h"
+#include "core/Credentials.h"
+#include "core/DeviceListModel.h"
+#include "core/DeviceRecord.h"
+#include "core/Outcome.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
-#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
-class CameraOperations;
+class CameraEngine;
+class HttpGetter;
+class InformationQuery;
 class QUdpSocket;
-class TNewSearchR3;
-class TSearchV;
-class TSearchV3;
-class TMYSearchR6;
+class R3Engine;
+class R6Engine;
 
 // Local UDP ports of the discovery sockets. Defaults are the ones cameras expect; tests may
 // move them.
 struct SessionPorts {
-    quint16 v = 3565;
-    quint16 r3Send = 10113;
-    quint16 r3Multicast = 8002;
-    quint16 v3 = 8600;
-    quint16 r6 = 10111;
+    quint16 v;
+    quint16 r3Send;
+    quint16 r3Group;
+    quint16 v3;
+    quint16 r6;
+
+    static SessionPorts standard();
 };
 
-// The search without a window: owns the UDP sockets, the device list and the four engines, and
-// runs the discovery cycle (a pass of the four families, then ageing) on a timer. The window and
-// the command line both drive it.
 class SearchSession : public QObject {
     Q_OBJECT
 public:
     static constexpr int kTickMs = 3000;
     static constexpr int kWantedReceiveBuffer = 4 * 1024 * 1024;
+    // How long the information query of an R6 camera waits for its three answers.
+    static constexpr int kR6AnswerWaitMs = 1000;
 
-    explicit SearchSession(QObject *parent = nullptr, SessionPorts ports = {});
+    explicit SearchSession(QObject *parent = nullptr, SessionPorts ports = SessionPorts::standard());
     ~SearchSession() override;
 
-    // Binds the sockets and creates the engines (V, R3, V3, R6). A family whose socket cannot
-    // be bound is reported in errors() and left out; the others work. False only when no
-    // family could start.
+    // Binds the sockets and creates the engines. A family whose socket cannot be bound is
+    // reported in errors() and left out; the others work. False only when no family started.
     bool start();
 
     // One line per socket that could not be bound, naming the family and port.
     const QStringList &errors() const { return m_errors; }
     // Receive buffer size the system granted, per socket ("V 3565: 425984"), for diagnostics.
     const QStringList &receiveBuffers() const { return m_buffers; }
+    bool hasFamily(std::int32_t kind) const { return engineOf(kind) != nullptr; }
 
     // Discovery requests of every family that started, in the order R3, R6, V, V3.
-    void searchDevices();
-    // One timer tick: a pass, then ageing.
+    void sendDiscovery();
+    // One timer tick: a pass, then ageing; countChanged follows.
     void tick();
-    // Empties the list, then a pass.
+    // Empties the list, then a pass; countChanged(0) follows.
     void find();
 
-    // Starts the periodic tick (the first pass is the caller's, e.g. find() or searchDevices()).
+    // Starts the periodic tick (the first pass is the caller's, e.g. find() or sendDiscovery()).
     void startTimer(int intervalMs = kTickMs);
     void stopTimer();
 
-    // Timer off, engines freed, list emptied, sockets closed. Safe to call twice.
+    // Timer off, operations dropped, engines freed, list emptied, sockets closed. Safe twice.
     void shutdown();
 
     DeviceListModel &list() { return *m_list; }
     const DeviceListModel &list() const { return *m_list; }
 
-    TSearchV *searchV() const { return m_searchV; }
-    TNewSearchR3 *r3Search() const { return m_r3; }
-    TSearchV3 *v3Search() const { return m_v3; }
-    TMYSearchR6 *r6Search() const { return m_r6; }
-
-    // The web-interface operations (V3 settings, information query), one at a time.
-    CameraOperations &operations() { return *m_operations; }
-
     // The R3 client identifier of this session (36 upper-case characters of a fresh GUID).
-    std::string clientId() const { return m_clientId; }
+    const std::string &clientId() const { return m_clientId; }
+
+    // Whether a camera operation is running; another one is refused with Busy meanwhile.
+    bool isBusy() const { return m_busy; }
+
+    // The setting operation of the entry that edited was made from (its kind and MAC name it):
+    // the entry is looked up now, so nothing is sent for an entry that has left the list.
+    // applyFinished follows, possibly before this returns. An accepted V3 change reboots the
+    // camera, so the list is emptied and a pass sent before applyFinished.
+    void apply(const DeviceRecord &edited, const Credentials &credentials);
+
+    // "Get Information" of the entry of kind and MAC: the camera's web interface for V, R3 and
+    // V3 (results stored in the entry's record), the three queries for R6 (waiting up to
+    // r6WaitMs for their answers). informationFinished follows.
+    void queryInformation(std::int32_t kind, const std::string &mac, const Credentials &credentials,
+                          int r6WaitMs = kR6AnswerWaitMs);
+
+    // The three queries that selecting an R6 entry sends; answers arrive as
+    // r6InformationUpdated. Nothing when there is no such entry.
+    void queryR6(const std::string &mac);
 
 signals:
-    // After each tick's ageing, with the number of entries.
-    void ticked(int count);
+    // The number of entries, after each tick's ageing and after Find.
+    void countChanged(int count);
+    void busyChanged(bool busy);
+    // edited is the record the operation was asked for.
+    void applyFinished(const Outcome &outcome, const DeviceRecord &edited);
+    // record is the entry's record after the query (as it was, when the query failed early).
+    void informationFinished(const Outcome &outcome, const DeviceRecord &record);
+    // An R6 query answer changed an entry's record; record is a copy of it.
+    void r6InformationUpdated(std::int32_t kind, const QString &mac, const DeviceRecord &record);
 
 private:
     QUdpSocket *openSocket(const char *family, quint16 port, bool shared);
+    CameraEngine *engineOf(std::int32_t kind) const;
+    // Why an operation on the entry of kind cannot start now; nothing when it can.
+    std::optional<Outcome> refusalFor(std::int32_t kind, const DeviceRecord *entry,
+                                      bool needsEngine) const;
+    void addEngine(CameraEngine *engine);
+    void setBusy(bool busy);
+    void onApplyFinished(const Outcome &outcome);
+    void onR6Answer(int which, const DeviceRecord &record, bool changed);
+    void finishR6Information();
+    void finishInformation(const Outcome &outcome, const DeviceRecord &record);
 
     SessionPorts m_ports;
     DeviceListModel *m_list;
-    CameraOperations *m_operations;
+    HttpGetter *m_http;
+    InformationQuery *m_information;
     QTimer m_timer;
     std::string m_clientId;
     QStringList m_errors;
     QStringList m_buffers;
+    std::vector<QUdpSocket *> m_sockets;
+    std::vector<CameraEngine *> m_engines; // in pass order
+    R6Engine *m_r6 = nullptr;
 
-    QUdpSocket *m_vSocket = nullptr;
-    QUdpSocket *m_r3Send = nullptr;
-    QUdpSocket *m_r3Multicast = nullptr;
-    QUdpSocket *m_v3Socket = nullptr;
-    QUdpSocket *m_r6Socket = nullptr;
-
-    TSearchV *m_searchV = nullptr;
-    TNewSearchR3 *m_r3 = nullptr;
-    TSearchV3 *m_v3 = nullptr;
-    TMYSearchR6 *m_r6 = nullptr;
+    bool m_busy = false;
+    DeviceRecord m_edited;      // of the apply under way
+    std::int32_t m_applyKind = 0;
+    // The R6 information query under way: whose, and which answers came.
+    std::string m_r6Mac;
+    std::set<int> m_r6Answers;
+    QTimer m_r6Wait;
 };

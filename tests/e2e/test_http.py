@@ -136,7 +136,7 @@ class Information(Http):
     def test_r3_wrong_password_is_reported(self):
         result, _ = self.info("R3", R3_CAM["mac"], password="nope")
         self.assertEqual(result.returncode, 1)
-        self.assertIn("200 OK", result.stderr)
+        self.assertIn("refused the user name or password", result.stderr)
 
     def test_v_reads_twenty_characters_after_p2puid(self):
         result, record = self.info("V", V_CAM["mac"])
@@ -151,13 +151,11 @@ class Failures(Http):
                dict(V3_SIM, mac="aa:bb:cc:00:11:23", ip="192.168.77.13", http_hang=True),
                dict(R3_SIM, ip="10.213.0.1", port=9)]
 
-    def test_failed_status_keeps_the_first_answers_uid(self):
+    def test_failed_status_is_a_refusal(self):
         result = self.run_cmd("info", "--family", "V3", "--mac", V3_CAM["mac"], "--json")
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("Failed", result.stderr)
-        record = json.loads(result.stdout)
-        self.assertEqual(record["Uid"], "V3UID-000123-ABCDE")
-        self.assertEqual((record["szVersion"], record["szWifiMac"]), ("", ""))
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("refused the user name or password", result.stderr)
+        self.assertEqual(result.stdout, "")
 
     def test_a_camera_that_never_answers_times_out(self):
         start = time.monotonic()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/uPublic.h"
+#include "core/DeviceRecord.h"
+#include "protocols/SettingCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 // Names every differing field of two records, empty when they are equal, so a failed decode
 // says which field is wrong instead of dumping raw bytes.
-inline std::string recordDiff(const TDevInfo &actual, const TDevInfo &expected)
+inline std::string recordDiff(const DeviceRecord &actual, const DeviceRecord &expected)
 {
     std::vector<std::string> got;
     forEachField(actual, [&](const char *, const auto &a) { got.push_back(testing::PrintToString(a)); });
@@ -57,4 +58,16 @@ inline void put(QByteArray &buf, qsizetype offset, const QByteArray &bytes)
 inline void put(QByteArray &buf, qsizetype offset, const char *text)
 {
     put(buf, offset, std::string_view(text));
+}
+
+// The one datagram of a single-datagram setting (empty when none was built), and the field
+// that stopped a setting ("" when none did).
+inline QByteArray onlyDatagram(const SettingCommands &commands)
+{
+    return commands.datagrams.size() == 1 ? commands.datagrams.front() : QByteArray();
+}
+
+inline std::string badFieldOf(const SettingCommands &commands)
+{
+    return commands.badAddress ? commands.badAddress->field : std::string();
 }

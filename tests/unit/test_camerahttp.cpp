@@ -1,8 +1,11 @@
 #include "core/CameraHttp.h"
-#include "search/CameraOperations.h"
+#include "core/DeviceFamily.h"
+#include "core/RawExchange.h"
+#include "search/SearchSession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -37,7 +40,7 @@ TEST(ExtractValue, Table)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ExtractValue(c.text, c.key), c.want);
+        EXPECT_EQ(extractValue(c.text, c.key), c.want);
     }
 }
 
@@ -88,15 +91,15 @@ public:
     QByteArray received;
 };
 
-std::optional<HttpOutcome> run(RawExchange &raw, quint16 port, int lines)
+std::optional<HttpResult> run(RawExchange &raw, quint16 port, int lines)
 {
-    std::optional<HttpOutcome> out;
-    raw.open("127.0.0.1", port, [&](HttpOutcome opened) {
+    std::optional<HttpResult> out;
+    raw.open("127.0.0.1", port, [&](HttpResult opened) {
         if (!opened.ok) {
             out = opened;
             return;
         }
-        raw.exchange("GET / HTTP/1.1\r\n", lines, [&](HttpOutcome o) { out = o; });
+        raw.exchange("GET / HTTP/1.1\r\n", lines, [&](HttpResult o) { out = o; });
     });
     (void)QTest::qWaitFor([&] { return out.has_value(); }, 15000);
     return out;
@@ -109,7 +112,7 @@ TEST(RawExchange, ShortAnswersEndedByCloseOrSilence)
     RawExchange raw;
     auto out = run(raw, closing.port(), 31);
     ASSERT_TRUE(out);
-    EXPECT_TRUE(out->ok) << out->reason;
+    EXPECT_TRUE(out->ok);
     EXPECT_EQ(out->text, "HTTP/1.1 200 OKvar a=\"1\";");
     EXPECT_TRUE(closing.received.startsWith("GET / HTTP/1.1\r\n\r\n"));
 
@@ -119,7 +122,7 @@ TEST(RawExchange, ShortAnswersEndedByCloseOrSilence)
     clock.start();
     out = run(raw, open.port(), 31);
     ASSERT_TRUE(out);
-    EXPECT_TRUE(out->ok) << out->reason;
+    EXPECT_TRUE(out->ok);
     EXPECT_EQ(out->text, "HTTP/1.1 200 OKbody");
     EXPECT_LT(clock.elapsed(), 5000);
 
@@ -140,34 +143,53 @@ TEST(RawExchange, RefusedConnectionIsReported)
     const auto out = run(raw, port, 31);
     ASSERT_TRUE(out);
     EXPECT_FALSE(out->ok);
-    EXPECT_NE(out->reason.find("no connection to 127.0.0.1:"), std::string::npos) << out->reason;
+    EXPECT_EQ(out->failure.code, OutcomeCode::NoConnection);
+    EXPECT_EQ(out->failure.value, "127.0.0.1:" + std::to_string(port));
 }
 
-TEST(CameraOperations, OneExchangeAtATime)
+TEST(SearchSession, OneCameraOperationAtATime)
 {
-    DeviceListModel list;
-    CameraOperations ops(&list);
-    FakeCamera camera("var uid=\"U1\";", true);
-    TDevInfo entry;
+    // Not started: the information query of web-interface families needs no UDP socket.
+    SearchSession session;
+    QSignalSpy busy(&session, &SearchSession::busyChanged);
+    std::vector<Outcome> outcomes;
+    QObject::connect(&session, &SearchSession::informationFinished,
+                     [&](const Outcome &o, const DeviceRecord &) { outcomes.push_back(o); });
+    FakeCamera camera("HTTP/1.1 200 OK\r\nContent-Length: 13\r\n\r\nvar uid=\"U1\";", true);
+    DeviceRecord entry;
     entry.nDevType = KindV3;
+    entry.szMac = "aa:bb:cc:dd:ee:ff";
     entry.szIP = "127.0.0.1";
     entry.Port = camera.port();
-    std::optional<InfoResult> first, second;
-    ops.queryInformation(entry, infoCredentials(), [&](InfoResult r) { first = r; });
-    ops.queryInformation(entry, infoCredentials(), [&](InfoResult r) { second = r; });
-    ASSERT_TRUE(second);
-    EXPECT_FALSE(second->ok);
-    EXPECT_NE(second->reason.find("still running"), std::string::npos);
-    EXPECT_TRUE(ops.busy());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.has_value(); }, 15000));
-    EXPECT_FALSE(ops.busy());
+    session.list().addSighting(entry);
+
+    session.queryInformation(KindV3, entry.szMac, informationPreset());
+    EXPECT_TRUE(session.isBusy());
+    session.queryInformation(KindV3, entry.szMac, informationPreset());
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].code, OutcomeCode::Busy);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 2; }, 15000));
+    EXPECT_FALSE(session.isBusy());
+    EXPECT_EQ(outcomes[1].code, OutcomeCode::InformationRead) << outcomes[1].value << " " << outcomes[1].detail;
+    EXPECT_EQ(session.list().find(KindV3, entry.szMac)->Uid, "U1");
+    ASSERT_EQ(busy.count(), 2);
+    EXPECT_EQ(busy[0][0].toBool(), true);
+    EXPECT_EQ(busy[1][0].toBool(), false);
 
     // A record whose address is not an address is refused before any connection.
+    entry.szMac = "aa:bb:cc:dd:ee:00";
     entry.szIP = "10.0.0.1/evil";
-    std::optional<InfoResult> bad;
-    ops.queryInformation(entry, infoCredentials(), [&](InfoResult r) { bad = r; });
-    ASSERT_TRUE(bad);
-    EXPECT_NE(bad->reason.find("not a valid IPv4 address"), std::string::npos);
+    session.list().addSighting(entry);
+    session.queryInformation(KindV3, entry.szMac, informationPreset());
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes[2].code, OutcomeCode::BadCameraAddress);
+    EXPECT_EQ(outcomes[2].value, "10.0.0.1/evil");
+
+    // An entry that has left the list is not asked at all.
+    session.queryInformation(KindV3, "00:00:00:00:00:01", informationPreset());
+    ASSERT_EQ(outcomes.size(), 4u);
+    EXPECT_EQ(outcomes[3].code, OutcomeCode::NotFound);
+    EXPECT_FALSE(session.isBusy());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/unit/TestSupport.h"
-#include "core/uPublic.h"
+#include "core/AddressText.h"
+#include "core/DeviceFamily.h"
+#include "core/DeviceListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -25,10 +27,10 @@ public:
 };
 const auto *const kEnv = ::testing::AddGlobalTestEnvironment(new ModelTesterFailures);
 
-TDevInfo device(std::int32_t kind, std::string mac, std::string name = "cam",
+DeviceRecord device(std::int32_t kind, std::string mac, std::string name = "cam",
                 std::string ip = "192.168.1.10")
 {
-    TDevInfo d;
+    DeviceRecord d;
     d.nDevType = kind;
     d.szMac = std::move(mac);
     d.szName = std::move(name);
@@ -43,26 +45,26 @@ struct FamilyCase {
     std::int32_t countNew;
     std::int32_t countMatch;
     std::int32_t countOverwrite;
-    std::function<void(TDevInfo &)> changeCompared;
-    std::function<void(TDevInfo &)> changeOther;
-    std::function<bool(const TDevInfo &, const TDevInfo &)> otherEqual;
+    std::function<void(DeviceRecord &)> changeCompared;
+    std::function<void(DeviceRecord &)> changeOther;
+    std::function<bool(const DeviceRecord &, const DeviceRecord &)> otherEqual;
 };
 
 std::vector<FamilyCase> familyCases()
 {
     return {
-        {"V", KindV, 5, 5, 5, [](TDevInfo &d) { d.szIP = "10.0.0.9"; },
-         [](TDevInfo &d) { d.szVersion = "9.9"; },
-         [](const TDevInfo &a, const TDevInfo &b) { return a.szVersion == b.szVersion; }},
-        {"R3", KindR3, 8, 8, 8, [](TDevInfo &d) { d.nCHCount = 1; },
-         [](TDevInfo &d) { d.szMultiIP = "other-id"; },
-         [](const TDevInfo &a, const TDevInfo &b) { return a.szMultiIP == b.szMultiIP; }},
-        {"R6", KindR6, 10, 5, 10, [](TDevInfo &d) { d.szSN = "00112233445566"; },
-         [](TDevInfo &d) { d.szDDnsHost = "host.example"; },
-         [](const TDevInfo &a, const TDevInfo &b) { return a.szDDnsHost == b.szDDnsHost; }},
-        {"V3", KindV3, 8, 8, 8, [](TDevInfo &d) { d.szDnsServer2 = "8.8.4.4"; },
-         [](TDevInfo &d) { d.DeviceID = "UID-2"; },
-         [](const TDevInfo &a, const TDevInfo &b) { return a.DeviceID == b.DeviceID; }},
+        {"V", KindV, 5, 5, 5, [](DeviceRecord &d) { d.szIP = "10.0.0.9"; },
+         [](DeviceRecord &d) { d.szVersion = "9.9"; },
+         [](const DeviceRecord &a, const DeviceRecord &b) { return a.szVersion == b.szVersion; }},
+        {"R3", KindR3, 8, 8, 8, [](DeviceRecord &d) { d.nCHCount = 1; },
+         [](DeviceRecord &d) { d.szMultiIP = "other-id"; },
+         [](const DeviceRecord &a, const DeviceRecord &b) { return a.szMultiIP == b.szMultiIP; }},
+        {"R6", KindR6, 10, 5, 10, [](DeviceRecord &d) { d.szSN = "00112233445566"; },
+         [](DeviceRecord &d) { d.szDDnsHost = "host.example"; },
+         [](const DeviceRecord &a, const DeviceRecord &b) { return a.szDDnsHost == b.szDDnsHost; }},
+        {"V3", KindV3, 8, 8, 8, [](DeviceRecord &d) { d.szDnsServer2 = "8.8.4.4"; },
+         [](DeviceRecord &d) { d.DeviceID = "UID-2"; },
+         [](const DeviceRecord &a, const DeviceRecord &b) { return a.DeviceID == b.DeviceID; }},
     };
 }
 
@@ -73,16 +75,16 @@ TEST(DeviceList, FamilyRulesForNewMatchingAndChangedSightings)
         DeviceListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
 
-        const TDevInfo first = device(c.kind, "aa:bb", "front door");
+        const DeviceRecord first = device(c.kind, "aa:bb", "front door");
         model.addSighting(first);
         ASSERT_EQ(model.rowCount(), 1);
         EXPECT_EQ(model.recordAt(0)->nCnt, c.countNew);
-        EXPECT_EQ(model.captionAt(0), typeText(c.kind));
+        EXPECT_EQ(model.captionAt(0), captionOf(c.kind));
         EXPECT_EQ(model.data(model.index(0, DeviceListModel::ColName)).toString(), "front door");
 
         // Only fields outside the compared set changed: count reset, record kept.
         model.age();
-        TDevInfo other = first;
+        DeviceRecord other = first;
         c.changeOther(other);
         model.addSighting(other);
         ASSERT_EQ(model.rowCount(), 1);
@@ -91,7 +93,7 @@ TEST(DeviceList, FamilyRulesForNewMatchingAndChangedSightings)
 
         // A compared field changed: the whole record is replaced and the row repainted.
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        TDevInfo moved = other;
+        DeviceRecord moved = other;
         c.changeCompared(moved);
         moved.szName = "back door";
         model.addSighting(moved);
@@ -161,7 +163,7 @@ TEST(DeviceList, UpdateChangesRecordInPlaceAndAnEntryAtOneLeavesNextTick)
     DeviceListModel model;
     model.addSighting(device(KindR6, "m"));
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    const TDevInfo *r = model.update(KindR6, "m", [](TDevInfo &d) {
+    const DeviceRecord *r = model.update(KindR6, "m", [](DeviceRecord &d) {
         d.szVersion = "v2";
         d.nCnt = 1;
         return true;
@@ -169,7 +171,7 @@ TEST(DeviceList, UpdateChangesRecordInPlaceAndAnEntryAtOneLeavesNextTick)
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->szVersion, "v2");
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(model.update(KindR6, "absent", [](TDevInfo &) { return true; }), nullptr);
+    EXPECT_EQ(model.update(KindR6, "absent", [](DeviceRecord &) { return true; }), nullptr);
     model.age();
     EXPECT_EQ(model.rowCount(), 0);
 }
@@ -201,15 +203,16 @@ TEST(DeviceList, OrderIsCaptionDescendingWithV3Last)
 struct WalkList {
     struct Row {
         std::string caption, name, ip;
-        TDevInfo record;
+        DeviceRecord record;
     };
     std::vector<Row> rows;
 
-    void add(const TDevInfo &s)
+    void add(const DeviceRecord &s)
     {
-        const ListRules *rules = listRulesFor(s.nDevType);
-        if (!rules)
+        const DeviceFamily *family = familyOf(s.nDevType);
+        if (!family)
             return;
+        const ListRules *rules = &family->rules;
         bool matched = false;
         for (Row &r : rows) {
             if (r.record.nDevType != s.nDevType || r.record.szMac != s.szMac)
@@ -220,14 +223,14 @@ struct WalkList {
                 r.record = s;
                 r.record.nCnt = rules->countAfterOverwrite;
                 if (rules->captionOnOverwrite)
-                    r.caption = std::string(typeText(s.nDevType));
+                    r.caption = std::string(captionOf(s.nDevType));
                 r.name = s.szName;
                 r.ip = s.szIP;
             }
         }
         if (matched)
             return;
-        Row r{std::string(typeText(s.nDevType)), s.szName, s.szIP, s};
+        Row r{std::string(captionOf(s.nDevType)), s.szName, s.szIP, s};
         r.record.nCnt = rules->countOfNew;
         rows.push_back(r);
         std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
@@ -255,7 +258,7 @@ TEST(DeviceList, HashIndexGivesTheSameListAsAWalk)
     for (int step = 0; step < 3000; ++step) {
         const int action = static_cast<int>(rng() % 10);
         if (action < 8) {
-            TDevInfo s = device(kinds[rng() % 5], "mac" + std::to_string(rng() % 40),
+            DeviceRecord s = device(kinds[rng() % 5], "mac" + std::to_string(rng() % 40),
                                 "n" + std::to_string(rng() % 3), "ip" + std::to_string(rng() % 2));
             s.szVersion = std::to_string(rng() % 2);
             s.szSN = std::to_string(rng() % 2);

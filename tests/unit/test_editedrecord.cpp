@@ -1,14 +1,14 @@
 #include "tests/unit/TestSupport.h"
-#include "search/ApplySettings.h"
+#include "core/DeviceFamily.h"
 #include "search/EditedRecord.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TDevInfo entryOf(std::int32_t kind, std::uint8_t ipAss)
+DeviceRecord entryOf(std::int32_t kind, std::uint8_t ipAss)
 {
-    TDevInfo d;
+    DeviceRecord d;
     d.nDevType = kind;
     d.szMac = "00:11:22:33:44:55";
     d.szName = "old";
@@ -39,10 +39,10 @@ TEST(EditedRecord, NetworkTypeByKind)
         {KindV3, 0, 0, 2, 0}, {KindV3, 0, 1, 1, 0}, {KindV3, 1, 2, 1, 0}, {KindV3, 0, -1, 0, 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(familyName(c.kind)) + " item " + std::to_string(c.item));
-        const TDevInfo entry = entryOf(c.kind, c.entryIpAss);
+        SCOPED_TRACE(std::string(familyOf(c.kind)->name) + " item " + std::to_string(c.item));
+        const DeviceRecord entry = entryOf(c.kind, c.entryIpAss);
         PageValues page = pageValuesOf(entry);
-        page.netType = c.item;
+        page.netType = static_cast<NetworkType>(c.item);
         const auto edited = readEditedRecord(entry, page);
         ASSERT_TRUE(edited);
         EXPECT_EQ(edited->IpAss, c.ipAss);
@@ -52,7 +52,7 @@ TEST(EditedRecord, NetworkTypeByKind)
 
 TEST(EditedRecord, PageValuesReplaceOnlyWhatThePageShows)
 {
-    const TDevInfo entry = entryOf(KindV3, 0);
+    const DeviceRecord entry = entryOf(KindV3, 0);
     PageValues page = pageValuesOf(entry);
     // Untouched, the page gives back the entry itself.
     EXPECT_EQ(recordDiff(*readEditedRecord(entry, page), entry), "");
@@ -65,7 +65,7 @@ TEST(EditedRecord, PageValuesReplaceOnlyWhatThePageShows)
     page.dnsAuto = true;
     page.dns1 = "1.1.1.1";
     page.dns2 = " 1.0.0.1";
-    TDevInfo want = entry;
+    DeviceRecord want = entry;
     want.szName = "Front door";
     want.Port = 8080;
     want.szIP = "10.0.0.5";
@@ -79,7 +79,7 @@ TEST(EditedRecord, PageValuesReplaceOnlyWhatThePageShows)
 
 TEST(EditedRecord, PortMustBeANumberUpTo65535)
 {
-    const TDevInfo entry = entryOf(KindV, 2);
+    const DeviceRecord entry = entryOf(KindV, 2);
     struct Case {
         const char *port;
         EditError error;
@@ -99,17 +99,13 @@ TEST(EditedRecord, PortMustBeANumberUpTo65535)
     }
 }
 
-TEST(ApplySettings, PresetsAndMessages)
+TEST(DeviceFamily, CredentialPresetsByFamily)
 {
-    EXPECT_EQ(defaultCredentials(KindR3).password, "korvo");
-    EXPECT_EQ(defaultCredentials(KindV).user, "admin");
-    EXPECT_EQ(defaultCredentials(KindV).password, "");
-    EXPECT_FALSE(needsCredentials(KindR6));
-    ApplyResult r;
-    r.status = ApplyResult::BadAddress;
-    r.badField = "szGateway";
-    r.badValue = "1.2.3";
-    EXPECT_EQ(r.message().rfind("Gateway \"1.2.3\" is not a valid address", 0), 0u) << r.message();
+    EXPECT_EQ(familyOf(KindR3)->applyPreset, (Credentials{"admin", "korvo"}));
+    EXPECT_EQ(familyOf(KindV)->applyPreset, (Credentials{"admin", ""}));
+    EXPECT_EQ(familyOf(KindV3)->applyPreset, (Credentials{"admin", ""}));
+    EXPECT_FALSE(familyOf(KindR6)->asksCredentials);
+    EXPECT_EQ(informationPreset(), (Credentials{"admin", "korvo"}));
 }
 
 } // namespace

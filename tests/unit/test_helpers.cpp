@@ -1,7 +1,8 @@
 #include "tests/unit/TestSupport.h"
 #include "core/Base64.h"
 #include "core/ByteFields.h"
-#include "core/uPublic.h"
+#include "core/AddressText.h"
+#include "core/TextFields.h"
 
 #include <gtest/gtest.h>
 

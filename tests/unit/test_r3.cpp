@@ -1,5 +1,6 @@
 #include "tests/unit/TestSupport.h"
-#include "protocols/uSearchR3.h"
+#include "core/DeviceFamily.h"
+#include "protocols/R3Codec.h"
 
 #include <gtest/gtest.h>
 
@@ -103,9 +104,9 @@ QByteArray answer(const Items &items, std::string_view clientId = kClientId,
     return QByteArray::fromStdString(text);
 }
 
-TDevInfo typicalRecord()
+DeviceRecord typicalRecord()
 {
-    TDevInfo d;
+    DeviceRecord d;
     d.szMultiIP = "DEV-0001";
     d.szName = "Porch";
     d.szAcc = "X1000";
@@ -151,24 +152,24 @@ TEST(R3Answer, NumericItemsAndTheFlagsDerivedFromThem)
     struct Case {
         const char *key;
         const char *value;
-        void (*expect)(TDevInfo &);
+        void (*expect)(DeviceRecord &);
     };
     const Case cases[] = {
-        {"Dhcp", "0", [](TDevInfo &d) { d.nCHCount = 0; d.IpAss = 0; }},
-        {"Dhcp", "2", [](TDevInfo &d) { d.nCHCount = 2; d.IpAss = 1; }},
-        {"Dhcp", "on", [](TDevInfo &d) { d.nCHCount = 0; d.IpAss = 0; }},
-        {"Ddns", "0", [](TDevInfo &d) { d.nLoginDDNSInterval = 0; d.bDnsServerAuto = false; }},
-        {"Ddns", "2", [](TDevInfo &d) { d.nLoginDDNSInterval = 2; d.bDnsServerAuto = false; }},
-        {"Http-Port", "abc", [](TDevInfo &d) { d.Port = 0; }},
-        {"Http-Port", "80x", [](TDevInfo &d) { d.Port = 0; }},
-        {"Http-Port", "", [](TDevInfo &d) { d.Port = 0; }},
-        {"DDNS-Port", "x", [](TDevInfo &d) { d.nDDNSPort = 0; }},
+        {"Dhcp", "0", [](DeviceRecord &d) { d.nCHCount = 0; d.IpAss = 0; }},
+        {"Dhcp", "2", [](DeviceRecord &d) { d.nCHCount = 2; d.IpAss = 1; }},
+        {"Dhcp", "on", [](DeviceRecord &d) { d.nCHCount = 0; d.IpAss = 0; }},
+        {"Ddns", "0", [](DeviceRecord &d) { d.nLoginDDNSInterval = 0; d.bDnsServerAuto = false; }},
+        {"Ddns", "2", [](DeviceRecord &d) { d.nLoginDDNSInterval = 2; d.bDnsServerAuto = false; }},
+        {"Http-Port", "abc", [](DeviceRecord &d) { d.Port = 0; }},
+        {"Http-Port", "80x", [](DeviceRecord &d) { d.Port = 0; }},
+        {"Http-Port", "", [](DeviceRecord &d) { d.Port = 0; }},
+        {"DDNS-Port", "x", [](DeviceRecord &d) { d.nDDNSPort = 0; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
         Items items = typicalItems();
         setItem(items, c.key, c.value);
-        TDevInfo want = typicalRecord();
+        DeviceRecord want = typicalRecord();
         c.expect(want);
         const auto dev = decodeR3Answer(answer(items), kClientId);
         ASSERT_TRUE(dev.has_value());
@@ -183,7 +184,7 @@ TEST(R3Answer, MissingItemsGiveEmptyTextsAndZeroNumbers)
         if (item.first != "Http-Port" && item.first != "Dhcp" && item.first != "DDNS-Port" &&
             item.first != "Fdns")
             items.push_back(item);
-    TDevInfo want = typicalRecord();
+    DeviceRecord want = typicalRecord();
     want.Port = 0;
     want.nCHCount = 0;
     want.IpAss = 0;
@@ -200,7 +201,7 @@ TEST(R3Answer, ItemNameInsideAnEarlierValueIsFoundThere)
     // "MAC" first occurs inside the name; the next '=' after it belongs to Device-Model.
     Items items = typicalItems();
     setItem(items, "Device-Name", "MACHINE");
-    TDevInfo want = typicalRecord();
+    DeviceRecord want = typicalRecord();
     want.szName = "MACHINE";
     want.szMac = "X1000";
 
@@ -240,9 +241,9 @@ std::string command(int cseq, std::string_view user, std::string_view pwd, std::
            std::string(counted) + std::string(trailer);
 }
 
-TDevInfo settings()
+DeviceRecord settings()
 {
-    TDevInfo d;
+    DeviceRecord d;
     d.szMultiIP = "DEV-0001";
     d.szName = "Porch";
     d.szIP = "192.168.1.20";
@@ -284,7 +285,7 @@ TEST(R3Command, NetworkSettings)
     EXPECT_EQ(str(encodeR3NetworkCmd(settings(), kClientId, "admin", "pass")),
               command(2, "admin", "pass", "DEV-0001", kNetworkBody));
 
-    TDevInfo dhcp = settings();
+    DeviceRecord dhcp = settings();
     dhcp.nCHCount = 2;
     dhcp.nLoginDDNSInterval = 1;
     EXPECT_EQ(str(encodeR3NetworkCmd(dhcp, kClientId, "admin", "pass")),
@@ -296,7 +297,7 @@ TEST(R3Command, NetworkSettings)
 
 TEST(R3Command, HttpPort)
 {
-    TDevInfo d = settings();
+    DeviceRecord d = settings();
     d.Port = 65535;
     EXPECT_EQ(str(encodeR3HttpPortCmd(d, kClientId, "admin", "pass")),
               command(3, "admin", "pass", "DEV-0001", "httpport set -httpport 65535\r\n\r\n"));
@@ -331,7 +332,7 @@ TEST(R3Command, LineBreaksAndZerosAreRemovedFromInsertedValues)
                                   "DEV\r\n-1", std::string("Po\r\nrch\0", 8))),
               command(4, "admin", "pass", "DEV-1", "dnameset set -name Porch.", "\r\n\r\n"));
 
-    TDevInfo d = settings();
+    DeviceRecord d = settings();
     d.szMac = "00:11:22:aa:bb:cc\r\n\r\nreboot";
     d.szIP = std::string("192.168.1.20\0", 13);
     EXPECT_EQ(str(encodeR3NetworkCmd(d, kClientId, "admin", "pass")),
@@ -340,7 +341,7 @@ TEST(R3Command, LineBreaksAndZerosAreRemovedFromInsertedValues)
                       "192.168.1.1 -dhcp off -fdnsip 8.8.8.8 -sdnsip 8.8.4.4 -dnsstat 0 -hwaddr "
                       "00:11:22:aa:bb:ccreboot\r\n\r\n"));
 
-    TDevInfo ddns = settings();
+    DeviceRecord ddns = settings();
     ddns.szDDnsUser = "du\nser";
     ddns.szDDnsPwd = "dp\rass";
     ddns.szDDnsServer = "ddns.example.net\r\n";
@@ -369,42 +370,42 @@ std::vector<int> cseqsOf(const std::vector<QByteArray> &cmds)
 
 TEST(R3SettingCommands, UnchangedRecordSendsNothing)
 {
-    EXPECT_TRUE(r3SettingCommands(settings(), settings(), kClientId, "admin", "pass").commands.empty());
+    EXPECT_TRUE(r3SettingCommands(settings(), settings(), kClientId, {"admin", "pass"}).datagrams.empty());
 }
 
 TEST(R3SettingCommands, EachFieldTriggersItsOwnGroup)
 {
     struct Case {
         const char *field;
-        void (*edit)(TDevInfo &);
+        void (*edit)(DeviceRecord &);
         std::vector<int> cseqs;
     };
     const Case cases[] = {
-        {"szIP", [](TDevInfo &d) { d.szIP = "192.168.1.21"; }, {2}},
-        {"szSubMask", [](TDevInfo &d) { d.szSubMask = "255.255.0.0"; }, {2}},
-        {"szGateway", [](TDevInfo &d) { d.szGateway = "192.168.1.254"; }, {2}},
-        {"nCHCount", [](TDevInfo &d) { d.nCHCount = 1; }, {2}},
-        {"szDnsServer", [](TDevInfo &d) { d.szDnsServer = "1.1.1.1"; }, {2}},
-        {"szDnsServer2", [](TDevInfo &d) { d.szDnsServer2 = "1.0.0.1"; }, {2}},
-        {"nLoginDDNSInterval", [](TDevInfo &d) { d.nLoginDDNSInterval = 1; }, {2}},
-        {"szMac", [](TDevInfo &d) { d.szMac = "00:11:22:aa:bb:cd"; }, {2}},
-        {"Port", [](TDevInfo &d) { d.Port = 8080; }, {3}},
-        {"szName", [](TDevInfo &d) { d.szName = "Garage"; }, {4}},
-        {"szPPPoeUser", [](TDevInfo &d) { d.szPPPoeUser = "off"; }, {5}},
-        {"nDDNSPort", [](TDevInfo &d) { d.nDDNSPort = 30001; }, {5}},
-        {"szDDnsUser", [](TDevInfo &d) { d.szDDnsUser = "other"; }, {5}},
-        {"szDDnsPwd", [](TDevInfo &d) { d.szDDnsPwd = "other"; }, {5}},
-        {"szDDnsServer", [](TDevInfo &d) { d.szDDnsServer = "other.example.net"; }, {5}},
+        {"szIP", [](DeviceRecord &d) { d.szIP = "192.168.1.21"; }, {2}},
+        {"szSubMask", [](DeviceRecord &d) { d.szSubMask = "255.255.0.0"; }, {2}},
+        {"szGateway", [](DeviceRecord &d) { d.szGateway = "192.168.1.254"; }, {2}},
+        {"nCHCount", [](DeviceRecord &d) { d.nCHCount = 1; }, {2}},
+        {"szDnsServer", [](DeviceRecord &d) { d.szDnsServer = "1.1.1.1"; }, {2}},
+        {"szDnsServer2", [](DeviceRecord &d) { d.szDnsServer2 = "1.0.0.1"; }, {2}},
+        {"nLoginDDNSInterval", [](DeviceRecord &d) { d.nLoginDDNSInterval = 1; }, {2}},
+        {"szMac", [](DeviceRecord &d) { d.szMac = "00:11:22:aa:bb:cd"; }, {2}},
+        {"Port", [](DeviceRecord &d) { d.Port = 8080; }, {3}},
+        {"szName", [](DeviceRecord &d) { d.szName = "Garage"; }, {4}},
+        {"szPPPoeUser", [](DeviceRecord &d) { d.szPPPoeUser = "off"; }, {5}},
+        {"nDDNSPort", [](DeviceRecord &d) { d.nDDNSPort = 30001; }, {5}},
+        {"szDDnsUser", [](DeviceRecord &d) { d.szDDnsUser = "other"; }, {5}},
+        {"szDDnsPwd", [](DeviceRecord &d) { d.szDDnsPwd = "other"; }, {5}},
+        {"szDDnsServer", [](DeviceRecord &d) { d.szDDnsServer = "other.example.net"; }, {5}},
         // Fields no command carries send nothing.
-        {"szAcc", [](TDevInfo &d) { d.szAcc = "X2000"; }, {}},
-        {"szVersion", [](TDevInfo &d) { d.szVersion = "V9"; }, {}},
-        {"szMultiIP", [](TDevInfo &d) { d.szMultiIP = "DEV-0002"; }, {}},
-        {"IpAss", [](TDevInfo &d) { d.IpAss = 1; }, {}},
-        {"bDnsServerAuto", [](TDevInfo &d) { d.bDnsServerAuto = true; }, {}},
-        {"szDDnsHost", [](TDevInfo &d) { d.szDDnsHost = "h"; }, {}},
+        {"szAcc", [](DeviceRecord &d) { d.szAcc = "X2000"; }, {}},
+        {"szVersion", [](DeviceRecord &d) { d.szVersion = "V9"; }, {}},
+        {"szMultiIP", [](DeviceRecord &d) { d.szMultiIP = "DEV-0002"; }, {}},
+        {"IpAss", [](DeviceRecord &d) { d.IpAss = 1; }, {}},
+        {"bDnsServerAuto", [](DeviceRecord &d) { d.bDnsServerAuto = true; }, {}},
+        {"szDDnsHost", [](DeviceRecord &d) { d.szDDnsHost = "h"; }, {}},
         // All groups at once go out in CSeq order.
         {"everything",
-         [](TDevInfo &d) {
+         [](DeviceRecord &d) {
              d.szDDnsUser = "other";
              d.szName = "Garage";
              d.Port = 8080;
@@ -414,18 +415,18 @@ TEST(R3SettingCommands, EachFieldTriggersItsOwnGroup)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);
-        TDevInfo edited = settings();
+        DeviceRecord edited = settings();
         c.edit(edited);
-        EXPECT_EQ(cseqsOf(r3SettingCommands(edited, settings(), kClientId, "admin", "pass").commands),
+        EXPECT_EQ(cseqsOf(r3SettingCommands(settings(), edited, kClientId, {"admin", "pass"}).datagrams),
                   c.cseqs);
     }
 }
 
 TEST(R3SettingCommands, OnlyDnsChangedRepeatsTheUnchangedAddress)
 {
-    TDevInfo edited = settings();
+    DeviceRecord edited = settings();
     edited.szDnsServer = "1.1.1.1";
-    const auto cmds = r3SettingCommands(edited, settings(), kClientId, "admin", "pass").commands;
+    const auto cmds = r3SettingCommands(settings(), edited, kClientId, {"admin", "pass"}).datagrams;
     ASSERT_EQ(cmds.size(), 1u);
     EXPECT_EQ(str(cmds[0]),
               command(2, "admin", "pass", "DEV-0001",
@@ -436,10 +437,10 @@ TEST(R3SettingCommands, OnlyDnsChangedRepeatsTheUnchangedAddress)
 
 TEST(R3SettingCommands, PortThenDdnsWithTheNewDdnsAccount)
 {
-    TDevInfo edited = settings();
+    DeviceRecord edited = settings();
     edited.Port = 8080;
     edited.szDDnsUser = "newuser";
-    const auto cmds = r3SettingCommands(edited, settings(), kClientId, "admin", "pass").commands;
+    const auto cmds = r3SettingCommands(settings(), edited, kClientId, {"admin", "pass"}).datagrams;
     ASSERT_EQ(cmds.size(), 2u);
     EXPECT_EQ(str(cmds[0]),
               command(3, "admin", "pass", "DEV-0001", "httpport set -httpport 8080\r\n\r\n"));
@@ -451,12 +452,12 @@ TEST(R3SettingCommands, PortThenDdnsWithTheNewDdnsAccount)
 
 TEST(R3SettingCommands, ValuesComeFromTheNewRecord)
 {
-    TDevInfo current = settings();
+    DeviceRecord current = settings();
     current.szMultiIP = "OLD-ID";
-    TDevInfo edited = settings();
+    DeviceRecord edited = settings();
     edited.szMultiIP = "NEW-ID";
     edited.szName = "Garage";
-    const auto cmds = r3SettingCommands(edited, current, kClientId, "admin", "pass").commands;
+    const auto cmds = r3SettingCommands(current, edited, kClientId, {"admin", "pass"}).datagrams;
     ASSERT_EQ(cmds.size(), 1u);
     EXPECT_EQ(str(cmds[0]),
               command(4, "admin", "pass", "NEW-ID", "dnameset set -name Garage.", "\r\n\r\n"));
@@ -466,33 +467,33 @@ TEST(R3SettingCommands, BadAddressOfTheNetworkCommandStopsEverything)
 {
     struct Case {
         const char *field;
-        void (*edit)(TDevInfo &);
+        void (*edit)(DeviceRecord &);
         const char *bad; // empty: the commands go out
     };
     const Case cases[] = {
-        {"ip part 300", [](TDevInfo &d) { d.szIP = "192.168.1.300"; }, "szIP"},
-        {"three parts", [](TDevInfo &d) { d.szSubMask = "255.255.0"; }, "szSubMask"},
-        {"letters", [](TDevInfo &d) { d.szGateway = "gateway"; }, "szGateway"},
-        {"empty part", [](TDevInfo &d) { d.szDnsServer = "1..1.1"; }, "szDnsServer"},
-        {"five parts", [](TDevInfo &d) { d.szDnsServer2 = "1.1.1.1.1"; }, "szDnsServer2"},
+        {"ip part 300", [](DeviceRecord &d) { d.szIP = "192.168.1.300"; }, "szIP"},
+        {"three parts", [](DeviceRecord &d) { d.szSubMask = "255.255.0"; }, "szSubMask"},
+        {"letters", [](DeviceRecord &d) { d.szGateway = "gateway"; }, "szGateway"},
+        {"empty part", [](DeviceRecord &d) { d.szDnsServer = "1..1.1"; }, "szDnsServer"},
+        {"five parts", [](DeviceRecord &d) { d.szDnsServer2 = "1.1.1.1.1"; }, "szDnsServer2"},
         // A camera without a secondary DNS keeps an empty one.
-        {"empty dns2", [](TDevInfo &d) { d.szDnsServer2 = ""; }, ""},
+        {"empty dns2", [](DeviceRecord &d) { d.szDnsServer2 = ""; }, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);
-        TDevInfo edited = settings();
+        DeviceRecord edited = settings();
         c.edit(edited);
         edited.Port = 8080; // another group is due too: nothing at all may go out
-        const R3Commands out = r3SettingCommands(edited, settings(), kClientId, "admin", "pass");
-        EXPECT_EQ(out.badField, c.bad);
-        EXPECT_EQ(out.commands.size(), *c.bad ? 0u : 2u);
+        const SettingCommands out = r3SettingCommands(settings(), edited, kClientId, {"admin", "pass"});
+        EXPECT_EQ(badFieldOf(out), c.bad);
+        EXPECT_EQ(out.datagrams.size(), *c.bad ? 0u : 2u);
     }
     // Garbage in an address the camera reported is no reason to refuse a name change alone.
-    TDevInfo current = settings();
+    DeviceRecord current = settings();
     current.szGateway = "none";
-    TDevInfo edited = current;
+    DeviceRecord edited = current;
     edited.szName = "Garage";
-    EXPECT_EQ(r3SettingCommands(edited, current, kClientId, "admin", "pass").commands.size(), 1u);
+    EXPECT_EQ(r3SettingCommands(current, edited, kClientId, {"admin", "pass"}).datagrams.size(), 1u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/unit/TestSupport.h"
-#include "protocols/uSearchR6.h"
+#include "core/DeviceFamily.h"
+#include "protocols/R6Codec.h"
 
 #include <gtest/gtest.h>
 
@@ -63,9 +64,9 @@ struct WireBlock {
 };
 
 // The record that WireBlock's defaults stand for.
-TDevInfo blockRecord()
+DeviceRecord blockRecord()
 {
-    TDevInfo d;
+    DeviceRecord d;
     d.szIP = "192.168.1.50";
     d.szSubMask = "255.255.255.0";
     d.szGateway = "192.168.1.1";
@@ -101,9 +102,9 @@ TEST(R6Search, RequestIsExact)
 
 TEST(R6Answer, DiscoveryFillsTheNetworkFields)
 {
-    TDevInfo dev;
+    DeviceRecord dev;
     EXPECT_EQ(decodeR6Datagram(discoveryAnswer(), dev), R6Answer::Discovery);
-    TDevInfo want = blockRecord();
+    DeviceRecord want = blockRecord();
     want.nDevType = 7;
     want.nCnt = 10;
     EXPECT_EQ(recordDiff(dev, want), "");
@@ -125,7 +126,7 @@ TEST(R6Answer, DhcpFlagByte)
         SCOPED_TRACE(c.byte);
         WireBlock block;
         block.dhcp = c.byte;
-        TDevInfo dev;
+        DeviceRecord dev;
         ASSERT_EQ(decodeR6Datagram(discoveryAnswer(block), dev), R6Answer::Discovery);
         EXPECT_EQ(dev.IpAss, c.ipAss);
         EXPECT_EQ(dev.szPPPoeUser, c.flag);
@@ -138,7 +139,7 @@ TEST(R6Answer, FullTextFieldsHaveNoTerminatingZero)
     block.ip = std::string(16, '1');
     block.dns2 = std::string(16, '2');
     block.name = "ABCDEFGHIJKLMNOPQRSTUVWX";
-    TDevInfo dev;
+    DeviceRecord dev;
     ASSERT_EQ(decodeR6Datagram(discoveryAnswer(block), dev), R6Answer::Discovery);
     EXPECT_EQ(dev.szIP, std::string(16, '1'));
     EXPECT_EQ(dev.szSubMask, "255.255.255.0");
@@ -151,9 +152,9 @@ TEST(R6Answer, TruncatedDiscoveryReadsMissingBytesAsZero)
 {
     QByteArray d = discoveryAnswer();
     d.truncate(12 + 16); // up to the end of the IP address
-    TDevInfo dev;
+    DeviceRecord dev;
     ASSERT_EQ(decodeR6Datagram(d, dev), R6Answer::Discovery);
-    TDevInfo want;
+    DeviceRecord want;
     want.szIP = "192.168.1.50";
     want.szMac = "00:00:00:00:00:00";
     want.szSN = "00000000000000";
@@ -183,11 +184,11 @@ TEST(R6Answer, DatagramsThatAreNotAnswersAreIgnored)
         {"code 0x8F02", unknownCode},
         {"own search", encodeR6Search()},
         {"own query", encodeR6Query(blockRecord(), R6ExtraParams)},
-        {"own modify", encodeR6Modify(blockRecord(), blockRecord()).bytes},
+        {"own modify", onlyDatagram(encodeR6Modify(blockRecord(), blockRecord()))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        TDevInfo dev;
+        DeviceRecord dev;
         EXPECT_EQ(decodeR6Datagram(c.datagram, dev), R6Answer::Ignored);
     }
 }
@@ -215,9 +216,9 @@ QByteArray extraParamsAnswer()
 
 TEST(R6Answer, ExtraParametersReadOnlyMacSerialAndTheExtraBlock)
 {
-    TDevInfo dev;
+    DeviceRecord dev;
     EXPECT_EQ(decodeR6Datagram(extraParamsAnswer(), dev), R6Answer::ExtraParams);
-    TDevInfo want;
+    DeviceRecord want;
     want.szMac = "00:1a:2b:3c:4d:fe";
     want.szSN = "0123456789abcd";
     want.szAcc = "AB1234";
@@ -252,7 +253,7 @@ TEST(R6Answer, VersionAnswers)
         QByteArray d = header(c.code, 144, 152);
         WireBlock{}.writeTo(d, 8);
         put(d, 136, "V5.1.2.3");
-        TDevInfo dev;
+        DeviceRecord dev;
         EXPECT_EQ(decodeR6Datagram(d, dev), c.kind);
         EXPECT_EQ(dev.szMac, "00:1a:2b:3c:4d:fe");
         EXPECT_EQ(dev.szVersion, c.version);
@@ -260,7 +261,7 @@ TEST(R6Answer, VersionAnswers)
 
         // A version text filling all 16 bytes.
         put(d, 136, "0123456789ABCDEF");
-        TDevInfo full;
+        DeviceRecord full;
         decodeR6Datagram(d, full);
         EXPECT_EQ(full.szVersion + full.szPwd, "0123456789ABCDEF");
     }
@@ -295,7 +296,7 @@ TEST(R6Query, AddressAssignmentAndDdnsPortAsWritten)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.ipAss));
-        TDevInfo dev = blockRecord();
+        DeviceRecord dev = blockRecord();
         dev.IpAss = c.ipAss;
         dev.szPPPoeUser = c.flagText;
         dev.nDDNSPort = 70000; // low 16 bits: 4464
@@ -308,8 +309,8 @@ TEST(R6Query, AddressAssignmentAndDdnsPortAsWritten)
 
 TEST(R6Modify, CurrentThenNewSettings)
 {
-    TDevInfo oldInfo = blockRecord();
-    TDevInfo newInfo = blockRecord();
+    DeviceRecord oldInfo = blockRecord();
+    DeviceRecord newInfo = blockRecord();
     newInfo.szIP = "10.0.0.5";
     newInfo.szSubMask = "255.0.0.0";
     newInfo.szGateway = "10.0.0.1";
@@ -332,7 +333,7 @@ TEST(R6Modify, CurrentThenNewSettings)
     changed.name = "Hall";
     changed.writeTo(want, 136);
 
-    const QByteArray modify = encodeR6Modify(oldInfo, newInfo).bytes;
+    const QByteArray modify = onlyDatagram(encodeR6Modify(oldInfo, newInfo));
     ASSERT_EQ(modify.size(), kR6ModifySize);
     EXPECT_EQ(modify, want);
     EXPECT_EQ(modify.mid(96, 6), modify.mid(224, 6));   // MAC in both blocks
@@ -342,9 +343,9 @@ TEST(R6Modify, CurrentThenNewSettings)
 
 TEST(R6Modify, LongNamesAreCutWithoutTouchingTheNextField)
 {
-    TDevInfo oldInfo = blockRecord();
+    DeviceRecord oldInfo = blockRecord();
     oldInfo.szName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"; // 30 characters
-    TDevInfo newInfo = blockRecord();
+    DeviceRecord newInfo = blockRecord();
     newInfo.szIP = "10.0.0.5";
     newInfo.szName = "ABCDEFGHIJKLMNOPQRSTUVW\xc3\xa9"; // 25 bytes, last character 2 bytes
 
@@ -357,7 +358,7 @@ TEST(R6Modify, LongNamesAreCutWithoutTouchingTheNextField)
     cutNew.name = "ABCDEFGHIJKLMNOPQRSTUVW"; // the é does not fit: its byte stays zero
     cutNew.writeTo(want, 136);
 
-    const QByteArray modify = encodeR6Modify(oldInfo, newInfo).bytes;
+    const QByteArray modify = onlyDatagram(encodeR6Modify(oldInfo, newInfo));
     ASSERT_EQ(modify.size(), kR6ModifySize);
     EXPECT_EQ(modify, want);
     EXPECT_EQ(modify.mid(136, 8), QByteArray("10.0.0.5"));
@@ -366,20 +367,20 @@ TEST(R6Modify, LongNamesAreCutWithoutTouchingTheNextField)
 
 TEST(R6Modify, BadNewAddressBuildsNothing)
 {
-    TDevInfo newInfo = blockRecord();
+    DeviceRecord newInfo = blockRecord();
     newInfo.szSubMask = "255.255.255.256";
-    const EncodedCommand cmd = encodeR6Modify(blockRecord(), newInfo);
-    EXPECT_EQ(cmd.badField, "szSubMask");
-    EXPECT_TRUE(cmd.bytes.isEmpty());
+    const SettingCommands cmd = encodeR6Modify(blockRecord(), newInfo);
+    EXPECT_EQ(badFieldOf(cmd), "szSubMask");
+    EXPECT_TRUE(onlyDatagram(cmd).isEmpty());
     // The current settings come from the camera and are sent back as they are.
-    TDevInfo oldInfo = blockRecord();
+    DeviceRecord oldInfo = blockRecord();
     oldInfo.szGateway = "unknown";
-    EXPECT_TRUE(encodeR6Modify(oldInfo, blockRecord()).ok());
+    EXPECT_TRUE(!encodeR6Modify(oldInfo, blockRecord()).badAddress);
 }
 
 TEST(R6Modify, TextsAreCutToSixteenBytes)
 {
-    TDevInfo newInfo = blockRecord();
+    DeviceRecord newInfo = blockRecord();
     newInfo.szGateway = "192.168.100.1000000"; // 19 characters
     QByteArray block(kR6BlockSize, '\0');
     writeR6NetBlock(block, 0, newInfo);
@@ -389,9 +390,9 @@ TEST(R6Modify, TextsAreCutToSixteenBytes)
 
 // ---- Merging query answers into an entry -------------------------------------------------
 
-TDevInfo entryRecord()
+DeviceRecord entryRecord()
 {
-    TDevInfo d = blockRecord();
+    DeviceRecord d = blockRecord();
     d.nDevType = 7;
     d.nCnt = 3;
     d.szAcc = "OLD001";
@@ -410,9 +411,9 @@ TDevInfo entryRecord()
 }
 
 // An extra-parameter answer as decoded: MAC, serial and the ten extra fields only.
-TDevInfo extraAnswer()
+DeviceRecord extraAnswer()
 {
-    TDevInfo d;
+    DeviceRecord d;
     d.szMac = "00:1a:2b:3c:4d:fe";
     d.szSN = "ffffffffffffff";
     d.nDevType = 7;
@@ -430,7 +431,7 @@ TDevInfo extraAnswer()
     return d;
 }
 
-void copyExtraFields(TDevInfo &to, const TDevInfo &from)
+void copyExtraFields(DeviceRecord &to, const DeviceRecord &from)
 {
     to.szDDnsServer = from.szDDnsServer;
     to.nLoginDDNSInterval = from.nLoginDDNSInterval;
@@ -446,10 +447,10 @@ void copyExtraFields(TDevInfo &to, const TDevInfo &from)
 
 TEST(R6Merge, ExtraParametersCopyTheTenFieldsAndNothingElse)
 {
-    TDevInfo entry = entryRecord();
+    DeviceRecord entry = entryRecord();
     EXPECT_TRUE(r6MergeExtraParams(entry, extraAnswer()));
 
-    TDevInfo want = entryRecord();
+    DeviceRecord want = entryRecord();
     copyExtraFields(want, extraAnswer());
     want.nCnt = 10;
     EXPECT_EQ(recordDiff(entry, want), "");
@@ -465,29 +466,29 @@ TEST(R6Merge, AnyOneOfTheTenFieldsCountsAsAChange)
 {
     struct Case {
         const char *field;
-        void (*edit)(TDevInfo &);
+        void (*edit)(DeviceRecord &);
     };
     const Case cases[] = {
-        {"szDDnsServer", [](TDevInfo &d) { d.szDDnsServer = "x"; }},
-        {"nLoginDDNSInterval", [](TDevInfo &d) { d.nLoginDDNSInterval = 1; }},
-        {"szDDnsUser", [](TDevInfo &d) { d.szDDnsUser = "x"; }},
-        {"szDDnsPwd", [](TDevInfo &d) { d.szDDnsPwd = "x"; }},
-        {"szDDnsHost", [](TDevInfo &d) { d.szDDnsHost = "x"; }},
-        {"szFmtMac", [](TDevInfo &d) { d.szFmtMac = "x"; }},
-        {"szPPPoePwd", [](TDevInfo &d) { d.szPPPoePwd = "x"; }},
-        {"nResolution", [](TDevInfo &d) { d.nResolution = 9; }},
-        {"szMultiIP", [](TDevInfo &d) { d.szMultiIP = "x"; }},
-        {"szAcc", [](TDevInfo &d) { d.szAcc = "x"; }},
+        {"szDDnsServer", [](DeviceRecord &d) { d.szDDnsServer = "x"; }},
+        {"nLoginDDNSInterval", [](DeviceRecord &d) { d.nLoginDDNSInterval = 1; }},
+        {"szDDnsUser", [](DeviceRecord &d) { d.szDDnsUser = "x"; }},
+        {"szDDnsPwd", [](DeviceRecord &d) { d.szDDnsPwd = "x"; }},
+        {"szDDnsHost", [](DeviceRecord &d) { d.szDDnsHost = "x"; }},
+        {"szFmtMac", [](DeviceRecord &d) { d.szFmtMac = "x"; }},
+        {"szPPPoePwd", [](DeviceRecord &d) { d.szPPPoePwd = "x"; }},
+        {"nResolution", [](DeviceRecord &d) { d.nResolution = 9; }},
+        {"szMultiIP", [](DeviceRecord &d) { d.szMultiIP = "x"; }},
+        {"szAcc", [](DeviceRecord &d) { d.szAcc = "x"; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);
-        TDevInfo entry = entryRecord();
+        DeviceRecord entry = entryRecord();
         copyExtraFields(entry, extraAnswer());
-        TDevInfo answer = extraAnswer();
+        DeviceRecord answer = extraAnswer();
         c.edit(answer);
 
         EXPECT_TRUE(r6MergeExtraParams(entry, answer));
-        TDevInfo want = entryRecord();
+        DeviceRecord want = entryRecord();
         copyExtraFields(want, answer);
         want.nCnt = 10;
         EXPECT_EQ(recordDiff(entry, want), "");
@@ -496,9 +497,9 @@ TEST(R6Merge, AnyOneOfTheTenFieldsCountsAsAChange)
 
 TEST(R6Merge, FieldsOutsideTheTenAreNoChange)
 {
-    TDevInfo entry = entryRecord();
+    DeviceRecord entry = entryRecord();
     copyExtraFields(entry, extraAnswer());
-    TDevInfo answer = extraAnswer();
+    DeviceRecord answer = extraAnswer();
     answer.szIP = "10.9.9.9";
     answer.szName = "Other";
     answer.Port = 1;
@@ -514,15 +515,15 @@ TEST(R6Merge, FieldsOutsideTheTenAreNoChange)
 
 TEST(R6Merge, VersionsCopyOnlyTheirOwnField)
 {
-    TDevInfo answer;
+    DeviceRecord answer;
     answer.szMac = "00:1a:2b:3c:4d:fe";
     answer.szIP = "10.9.9.9";
     answer.szVersion = "V2";
     answer.szPwd = "W2";
 
-    TDevInfo entry = entryRecord();
+    DeviceRecord entry = entryRecord();
     EXPECT_TRUE(r6MergeSoftVersion(entry, answer));
-    TDevInfo want = entryRecord();
+    DeviceRecord want = entryRecord();
     want.szVersion = "V2";
     want.nCnt = 5;
     EXPECT_EQ(recordDiff(entry, want), "");

@@ -1,5 +1,6 @@
 #include "tests/unit/TestSupport.h"
-#include "protocols/uSearchV.h"
+#include "core/DeviceFamily.h"
+#include "protocols/VCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +66,9 @@ QByteArray vAnswer(std::uint32_t payloadLength, int dhcpByte = 1)
     return d;
 }
 
-TDevInfo shortAnswerRecord()
+DeviceRecord shortAnswerRecord()
 {
-    TDevInfo d;
+    DeviceRecord d;
     d.szMac = "0011aabbccdd";
     d.szFmtMac = "0011AABBCCDD";
     d.szName = "C\xc3\xa2mera 1";
@@ -110,7 +111,7 @@ TEST(VAnswer, LongPayloadReadsDhcpFlagAndDdns)
     };
     for (const Case c : {Case{1, 1}, Case{0, 0}, Case{2, 0}, Case{0xFF, 0}}) {
         SCOPED_TRACE(c.dhcpByte);
-        TDevInfo want = shortAnswerRecord();
+        DeviceRecord want = shortAnswerRecord();
         want.IpAss = c.ipAss;
         want.szDDnsServer = "ddns.example.net";
         want.szDDnsUser = "duser";
@@ -160,7 +161,7 @@ TEST(VAnswer, TruncatedDatagramReadsMissingBytesAsZero)
     // Ends right after the IP address.
     QByteArray datagram = vAnswer(65);
     datagram.truncate(61);
-    TDevInfo want = shortAnswerRecord();
+    DeviceRecord want = shortAnswerRecord();
     want.szSubMask = "0.0.0.0";
     want.szGateway = "0.0.0.0";
     want.szDnsServer = "0.0.0.0";
@@ -184,14 +185,14 @@ TEST(VAnswer, OtherMessagesAreIgnored)
     QByteArray noMagic = vAnswer(195);
     put(noMagic, 0, "MO_X");
 
-    TDevInfo target;
+    DeviceRecord target;
     target.szMac = "0011aabbccdd";
     target.szIP = "192.168.1.99";
     target.szSubMask = "255.255.255.0";
     target.szGateway = "192.168.1.1";
     target.szDnsServer = "8.8.8.8";
-    const EncodedCommand ownCommand = encodeVSetCmd("admin", "", target);
-    ASSERT_TRUE(ownCommand.ok());
+    const SettingCommands ownCommand = encodeVSetting(target, {"admin", ""});
+    ASSERT_TRUE(!ownCommand.badAddress);
 
     const struct {
         const char *what;
@@ -199,7 +200,7 @@ TEST(VAnswer, OtherMessagesAreIgnored)
     } cases[] = {
         {"empty", QByteArray()},
         {"own request", encodeVSearch()},
-        {"own setting command", ownCommand.bytes},
+        {"own setting command", onlyDatagram(ownCommand)},
         {"payload length 66", wrongLength},
         {"payload length 321", lengthHighByte},
         {"payload length 0", zeroLength},
@@ -214,9 +215,9 @@ TEST(VAnswer, OtherMessagesAreIgnored)
 
 // ---- Network-setting command -------------------------------------------------------------
 
-TDevInfo newSettings()
+DeviceRecord newSettings()
 {
-    TDevInfo d;
+    DeviceRecord d;
     d.szMac = "0011AABBCCDD";
     d.szIP = "192.168.1.99";
     d.szSubMask = "255.255.255.0";
@@ -245,54 +246,54 @@ const QByteArray kAddressTail = bytesOf({192, 168, 1, 99,  //
 
 TEST(VSetCommand, LayoutIsExact)
 {
-    const EncodedCommand cmd = encodeVSetCmd("admin", "secret", newSettings());
-    EXPECT_TRUE(cmd.ok());
-    EXPECT_EQ(cmd.badField, "");
-    ASSERT_EQ(cmd.bytes.size(), kVSetCmdSize);
-    EXPECT_EQ(cmd.bytes, setCommand(field("0011AABBCCDD", 13), field("admin", 13),
+    const SettingCommands cmd = encodeVSetting(newSettings(), {"admin", "secret"});
+    EXPECT_TRUE(!cmd.badAddress);
+    EXPECT_EQ(badFieldOf(cmd), "");
+    ASSERT_EQ(onlyDatagram(cmd).size(), kVSetCmdSize);
+    EXPECT_EQ(onlyDatagram(cmd), setCommand(field("0011AABBCCDD", 13), field("admin", 13),
                                     field("secret", 13), kAddressTail));
 }
 
 TEST(VSetCommand, TextsAreCutToThirteenBytesAtCharacterBoundaries)
 {
-    TDevInfo d = newSettings();
+    DeviceRecord d = newSettings();
     d.szMac = "00:11:aa:bb:cc:dd";
-    const EncodedCommand cmd = encodeVSetCmd("abcdefghijkl\xc3\xa9", "0123456789abc", d);
-    ASSERT_TRUE(cmd.ok());
-    EXPECT_EQ(cmd.bytes, setCommand(QByteArray("00:11:aa:bb:c"), field("abcdefghijkl", 13),
+    const SettingCommands cmd = encodeVSetting(d, {"abcdefghijkl\xc3\xa9", "0123456789abc"});
+    ASSERT_TRUE(!cmd.badAddress);
+    EXPECT_EQ(onlyDatagram(cmd), setCommand(QByteArray("00:11:aa:bb:c"), field("abcdefghijkl", 13),
                                     QByteArray("0123456789abc"), kAddressTail));
 }
 
 TEST(VSetCommand, PortIsBigEndian)
 {
-    TDevInfo d = newSettings();
+    DeviceRecord d = newSettings();
     d.Port = 80;
-    const EncodedCommand cmd = encodeVSetCmd("admin", "", d);
-    ASSERT_EQ(cmd.bytes.size(), kVSetCmdSize);
-    EXPECT_EQ(cmd.bytes.mid(82), bytesOf({0x00, 0x50}));
+    const SettingCommands cmd = encodeVSetting(d, {"admin", ""});
+    ASSERT_EQ(onlyDatagram(cmd).size(), kVSetCmdSize);
+    EXPECT_EQ(onlyDatagram(cmd).mid(82), bytesOf({0x00, 0x50}));
 }
 
 TEST(VSetCommand, BadAddressNamesTheFieldAndGivesNoBytes)
 {
     struct Case {
         const char *field;
-        void (*edit)(TDevInfo &);
+        void (*edit)(DeviceRecord &);
     };
     const Case cases[] = {
-        {"szIP", [](TDevInfo &d) { d.szIP = "192.168.1.x"; }},
-        {"szIP", [](TDevInfo &d) { d.szIP = "192.168.1.300"; }},
-        {"szSubMask", [](TDevInfo &d) { d.szSubMask = "255.255.255"; }},
-        {"szGateway", [](TDevInfo &d) { d.szGateway = "192.168..1"; }},
-        {"szDnsServer", [](TDevInfo &d) { d.szDnsServer = ""; }},
+        {"szIP", [](DeviceRecord &d) { d.szIP = "192.168.1.x"; }},
+        {"szIP", [](DeviceRecord &d) { d.szIP = "192.168.1.300"; }},
+        {"szSubMask", [](DeviceRecord &d) { d.szSubMask = "255.255.255"; }},
+        {"szGateway", [](DeviceRecord &d) { d.szGateway = "192.168..1"; }},
+        {"szDnsServer", [](DeviceRecord &d) { d.szDnsServer = ""; }},
     };
     for (const Case &c : cases) {
-        TDevInfo d = newSettings();
+        DeviceRecord d = newSettings();
         c.edit(d);
         SCOPED_TRACE(c.field);
-        const EncodedCommand cmd = encodeVSetCmd("admin", "secret", d);
-        EXPECT_FALSE(cmd.ok());
-        EXPECT_EQ(cmd.badField, c.field);
-        EXPECT_TRUE(cmd.bytes.isEmpty());
+        const SettingCommands cmd = encodeVSetting(d, {"admin", "secret"});
+        EXPECT_FALSE(!cmd.badAddress);
+        EXPECT_EQ(badFieldOf(cmd), c.field);
+        EXPECT_TRUE(onlyDatagram(cmd).isEmpty());
     }
 }
 

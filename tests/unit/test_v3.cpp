@@ -1,5 +1,6 @@
 #include "tests/unit/TestSupport.h"
-#include "protocols/uSearchV3.h"
+#include "core/DeviceFamily.h"
+#include "protocols/V3Codec.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,9 @@ QByteArray v3Answer()
     return d;
 }
 
-TDevInfo v3Record()
+DeviceRecord v3Record()
 {
-    TDevInfo d;
+    DeviceRecord d;
     d.szIP = "192.168.1.77";
     d.szSubMask = "255.255.255.0";
     d.szGateway = "192.168.1.1";
@@ -89,7 +90,7 @@ TEST(V3Answer, SevenByteDatagramIsReadAsFarAsItGoes)
                                                "192",
                                                7));
     ASSERT_TRUE(dev.has_value());
-    TDevInfo want;
+    DeviceRecord want;
     want.szIP = "192";
     want.szMac = "00:00:00:00:00:00";
     want.nDevType = 9;
@@ -117,16 +118,16 @@ TEST(V3Answer, SixBytesOrFewerAreIgnored)
 
 // ---- Settings over HTTP ------------------------------------------------------------------
 
-TDevInfo current()
+DeviceRecord current()
 {
-    TDevInfo d = v3Record();
+    DeviceRecord d = v3Record();
     d.Port = 81;
     return d;
 }
 
-TDevInfo edited()
+DeviceRecord edited()
 {
-    TDevInfo d = current();
+    DeviceRecord d = current();
     d.szIP = "192.168.1.78";
     d.szSubMask = "255.255.0.0";
     d.szGateway = "192.168.1.254";
@@ -140,34 +141,34 @@ TEST(V3Settings, DifferOnlyForFieldsThePageCarries)
 {
     struct Case {
         const char *field;
-        void (*edit)(TDevInfo &);
+        void (*edit)(DeviceRecord &);
         bool differ;
     };
     const Case cases[] = {
-        {"nothing", [](TDevInfo &) {}, false},
-        {"szMac", [](TDevInfo &d) { d.szMac = "00:1a:2b:3c:4d:ff"; }, true},
-        {"szIP", [](TDevInfo &d) { d.szIP = "192.168.1.78"; }, true},
-        {"szName", [](TDevInfo &d) { d.szName = "Back door"; }, true},
-        {"szSubMask", [](TDevInfo &d) { d.szSubMask = "255.0.0.0"; }, true},
-        {"szGateway", [](TDevInfo &d) { d.szGateway = "192.168.1.254"; }, true},
-        {"Port", [](TDevInfo &d) { d.Port = 82; }, true},
-        {"szDnsServer", [](TDevInfo &d) { d.szDnsServer = "9.9.9.9"; }, true},
-        {"szDnsServer2", [](TDevInfo &d) { d.szDnsServer2 = ""; }, true},
-        {"IpAss", [](TDevInfo &d) { d.IpAss = 1; }, false},
-        {"szDDnsUser", [](TDevInfo &d) { d.szDDnsUser = "u"; }, false},
-        {"szVersion", [](TDevInfo &d) { d.szVersion = "2"; }, false},
+        {"nothing", [](DeviceRecord &) {}, false},
+        {"szMac", [](DeviceRecord &d) { d.szMac = "00:1a:2b:3c:4d:ff"; }, true},
+        {"szIP", [](DeviceRecord &d) { d.szIP = "192.168.1.78"; }, true},
+        {"szName", [](DeviceRecord &d) { d.szName = "Back door"; }, true},
+        {"szSubMask", [](DeviceRecord &d) { d.szSubMask = "255.0.0.0"; }, true},
+        {"szGateway", [](DeviceRecord &d) { d.szGateway = "192.168.1.254"; }, true},
+        {"Port", [](DeviceRecord &d) { d.Port = 82; }, true},
+        {"szDnsServer", [](DeviceRecord &d) { d.szDnsServer = "9.9.9.9"; }, true},
+        {"szDnsServer2", [](DeviceRecord &d) { d.szDnsServer2 = ""; }, true},
+        {"IpAss", [](DeviceRecord &d) { d.IpAss = 1; }, false},
+        {"szDDnsUser", [](DeviceRecord &d) { d.szDDnsUser = "u"; }, false},
+        {"szVersion", [](DeviceRecord &d) { d.szVersion = "2"; }, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);
-        TDevInfo changed = current();
+        DeviceRecord changed = current();
         c.edit(changed);
-        EXPECT_EQ(v3SettingsDiffer(changed, current()), c.differ);
+        EXPECT_EQ(v3SettingsDiffer(current(), changed), c.differ);
     }
 }
 
 TEST(V3Settings, UrlGoesToTheCurrentAddressWithTheNewValues)
 {
-    EXPECT_EQ(v3SettingsUrl(edited(), current(), "admin", "secret"),
+    EXPECT_EQ(v3SettingsUrl(current(), edited(), {"admin", "secret"}),
               "http://192.168.1.77:81/set_network.cgi?ipaddr=192.168.1.78&mask=255.255.0.0"
               "&gateway=192.168.1.254&dns1=9.9.9.9&dns2=&dhcp=0&port=8080&loginuse=admin"
               "&loginpas=secret");
@@ -175,7 +176,7 @@ TEST(V3Settings, UrlGoesToTheCurrentAddressWithTheNewValues)
 
 TEST(V3Settings, RebootUrl)
 {
-    EXPECT_EQ(v3RebootUrl(current(), "admin", "secret"),
+    EXPECT_EQ(v3RebootUrl(current(), {"admin", "secret"}),
               "http://192.168.1.77:81/reboot.cgi?user=admin&pwd=secret");
 }
 
@@ -196,21 +197,21 @@ TEST(V3Settings, QueryValuesArePercentEncoded)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.raw);
-        EXPECT_EQ(v3SettingsUrl(edited(), current(), "ad min", c.raw),
+        EXPECT_EQ(v3SettingsUrl(current(), edited(), {"ad min", c.raw}),
                   "http://192.168.1.77:81/set_network.cgi?ipaddr=192.168.1.78&mask=255.255.0.0"
                   "&gateway=192.168.1.254&dns1=9.9.9.9&dns2=&dhcp=0&port=8080&loginuse=ad%20min"
                   "&loginpas=" +
                       c.encoded);
-        EXPECT_EQ(v3RebootUrl(current(), "ad min", c.raw),
+        EXPECT_EQ(v3RebootUrl(current(), {"ad min", c.raw}),
                   "http://192.168.1.77:81/reboot.cgi?user=ad%20min&pwd=" + c.encoded);
     }
 }
 
 TEST(V3Settings, AddressValuesAreEncodedToo)
 {
-    TDevInfo d = edited();
+    DeviceRecord d = edited();
     d.szDnsServer = "8.8.8.8&dhcp=1";
-    EXPECT_EQ(v3SettingsUrl(d, current(), "admin", "x"),
+    EXPECT_EQ(v3SettingsUrl(current(), d, {"admin", "x"}),
               "http://192.168.1.77:81/set_network.cgi?ipaddr=192.168.1.78&mask=255.255.0.0"
               "&gateway=192.168.1.254&dns1=8.8.8.8%26dhcp%3D1&dns2=&dhcp=0&port=8080"
               "&loginuse=admin&loginpas=x");

@@ -1,13 +1,8 @@
-#include "protocols/uSearchR6.h"
+#include "protocols/R6Codec.h"
 
-#include "core/Base64.h"
+#include "core/AddressText.h"
 #include "core/ByteFields.h"
-
-#include "protocols/InterfaceSend.h"
-
-#include <QNetworkDatagram>
-#include <QTimer>
-#include <QUdpSocket>
+#include "core/DeviceFamily.h"
 
 #include <array>
 #include <tuple>
@@ -37,13 +32,13 @@ std::array<std::uint8_t, N> bytesAt(QByteArrayView data, qsizetype offset)
     return out;
 }
 
-void readMacAndSerial(QByteArrayView data, qsizetype block, TDevInfo &dev)
+void readMacAndSerial(QByteArrayView data, qsizetype block, DeviceRecord &dev)
 {
     dev.szMac = macTextFromBytes(bytesAt<6>(data, block + 88));
     dev.szSN = serialTextFromBytes(bytesAt<7>(data, block + 96));
 }
 
-void readExtraBlock(QByteArrayView d, qsizetype o, TDevInfo &dev)
+void readExtraBlock(QByteArrayView d, qsizetype o, DeviceRecord &dev)
 {
     dev.szAcc = bytefields::text(d, o, 6);
     dev.szDDnsServer = bytefields::text(d, o + 6, 30);
@@ -64,7 +59,7 @@ QByteArray encodeR6Search()
     return message(R6Search, 0);
 }
 
-void readR6NetBlock(QByteArrayView d, qsizetype o, TDevInfo &dev)
+void readR6NetBlock(QByteArrayView d, qsizetype o, DeviceRecord &dev)
 {
     dev.szIP = bytefields::text(d, o, 16);
     dev.szSubMask = bytefields::text(d, o + 16, 16);
@@ -82,7 +77,7 @@ void readR6NetBlock(QByteArrayView d, qsizetype o, TDevInfo &dev)
     dev.szName = bytefields::text(d, o + 104, 24);
 }
 
-void writeR6NetBlock(QByteArray &buf, qsizetype o, const TDevInfo &dev)
+void writeR6NetBlock(QByteArray &buf, qsizetype o, const DeviceRecord &dev)
 {
     bytefields::putText(buf, o, 16, dev.szIP);
     bytefields::putText(buf, o + 16, 16, dev.szSubMask);
@@ -101,7 +96,7 @@ void writeR6NetBlock(QByteArray &buf, qsizetype o, const TDevInfo &dev)
     bytefields::putText(buf, o + 104, 24, dev.szName);
 }
 
-R6Answer decodeR6Datagram(QByteArrayView datagram, TDevInfo &dev)
+R6Answer decodeR6Datagram(QByteArrayView datagram, DeviceRecord &dev)
 {
     if (bytefields::u16le(datagram, 6) == 0)
         return R6Answer::Ignored;
@@ -136,39 +131,42 @@ R6Answer decodeR6Datagram(QByteArrayView datagram, TDevInfo &dev)
     }
 }
 
-QByteArray encodeR6Query(const TDevInfo &dev, std::uint16_t cmd)
+QByteArray encodeR6Query(const DeviceRecord &dev, std::uint16_t cmd)
 {
     QByteArray buf = message(cmd, kR6BlockSize);
     writeR6NetBlock(buf, kR6HeaderSize, dev);
     return buf;
 }
 
-EncodedCommand encodeR6Modify(const TDevInfo &oldInfo, const TDevInfo &newInfo)
+SettingCommands encodeR6Modify(const DeviceRecord &current, const DeviceRecord &edited)
 {
-    if (std::string bad = firstBadAddress(newInfo, true, true); !bad.empty())
-        return {QByteArray(), bad};
+    SettingCommands out;
+    out.badAddress = firstBadAddress(edited, true, true);
+    if (out.badAddress)
+        return out;
     QByteArray buf = message(R6Modify, 2 * kR6BlockSize);
-    writeR6NetBlock(buf, kR6HeaderSize, oldInfo);
-    writeR6NetBlock(buf, kR6HeaderSize + kR6BlockSize, newInfo);
-    return {buf, {}};
+    writeR6NetBlock(buf, kR6HeaderSize, current);
+    writeR6NetBlock(buf, kR6HeaderSize + kR6BlockSize, edited);
+    out.datagrams.push_back(buf);
+    return out;
 }
 
-bool r6MergeExtraParams(TDevInfo &e, const TDevInfo &a)
+bool r6MergeExtraParams(DeviceRecord &e, const DeviceRecord &a)
 {
     e.nCnt = 10;
-    auto fields = [](TDevInfo &d) {
+    auto fields = [](DeviceRecord &d) {
         return std::tie(d.szDDnsServer, d.nLoginDDNSInterval, d.szDDnsUser, d.szDDnsPwd,
                         d.szDDnsHost, d.szFmtMac, d.szPPPoePwd, d.nResolution, d.szMultiIP,
                         d.szAcc);
     };
-    TDevInfo copy = a;
+    DeviceRecord copy = a;
     if (fields(e) == fields(copy))
         return false;
     fields(e) = fields(copy);
     return true;
 }
 
-bool r6MergeSoftVersion(TDevInfo &e, const TDevInfo &a)
+bool r6MergeSoftVersion(DeviceRecord &e, const DeviceRecord &a)
 {
     e.nCnt = 5;
     if (e.szVersion == a.szVersion)
@@ -177,81 +175,11 @@ bool r6MergeSoftVersion(TDevInfo &e, const TDevInfo &a)
     return true;
 }
 
-bool r6MergeWebVersion(TDevInfo &e, const TDevInfo &a)
+bool r6MergeWebVersion(DeviceRecord &e, const DeviceRecord &a)
 {
     e.nCnt = 5;
     if (e.szPwd == a.szPwd)
         return false;
     e.szPwd = a.szPwd;
     return true;
-}
-
-TMYSearchR6::TMYSearchR6(DeviceListModel *lv, QUdpSocket *udp, QObject *parent)
-    : QObject(parent), Flistview(lv), Fudp(udp)
-{
-    connect(Fudp, &QUdpSocket::readyRead, this, &TMYSearchR6::OnReadData);
-}
-
-void TMYSearchR6::FindDev()
-{
-    sendBroadcast(*Fudp, encodeR6Search(), kR6Port);
-}
-
-void TMYSearchR6::sendQuery(const TDevInfo &dev, std::uint16_t cmd)
-{
-    sendBroadcast(*Fudp, encodeR6Query(dev, cmd), kR6Port);
-}
-
-void TMYSearchR6::queryDevice(const TDevInfo &dev)
-{
-    sendQuery(dev, R6ExtraParams);
-    QTimer::singleShot(10, this, [this, dev] { sendQuery(dev, R6SoftVersion); });
-    QTimer::singleShot(110, this, [this, dev] { sendQuery(dev, R6WebVersion); });
-}
-
-SendOutcome TMYSearchR6::ModifyDevParams(const TDevInfo &oldinfo, const TDevInfo &newinfo)
-{
-    const EncodedCommand cmd = encodeR6Modify(oldinfo, newinfo);
-    if (!cmd.ok())
-        return {0, cmd.badField};
-    return {sendBroadcast(*Fudp, cmd.bytes, kR6Port) > 0 ? 1 : 0, {}};
-}
-
-void TMYSearchR6::OnReadData()
-{
-    while (Fudp->hasPendingDatagrams())
-        handleDatagram(Fudp->receiveDatagram().data());
-}
-
-void TMYSearchR6::handleDatagram(QByteArrayView datagram)
-{
-    TDevInfo answer;
-    bool (*merge)(TDevInfo &, const TDevInfo &) = nullptr;
-    const R6Answer kind = decodeR6Datagram(datagram, answer);
-    switch (kind) {
-    case R6Answer::Discovery:
-        Flistview->addSighting(answer);
-        return;
-    case R6Answer::ExtraParams:
-        merge = r6MergeExtraParams;
-        break;
-    case R6Answer::SoftVersion:
-        merge = r6MergeSoftVersion;
-        break;
-    case R6Answer::WebVersion:
-        merge = r6MergeWebVersion;
-        break;
-    case R6Answer::Ignored:
-        return;
-    }
-    bool changed = false;
-    const TDevInfo *entry = Flistview->update(KindR6, answer.szMac, [&](TDevInfo &record) {
-        changed = merge(record, answer);
-        return changed;
-    });
-    if (!entry)
-        return;
-    if (changed)
-        emit deviceInfoChanged(*entry);
-    emit queryAnswered(kind, *entry);
 }

@@ -1,10 +1,8 @@
-#include "protocols/uSearchR3.h"
+#include "protocols/R3Codec.h"
 
-#include "core/Base64.h"
-#include "protocols/InterfaceSend.h"
-
-#include <QNetworkDatagram>
-#include <QUdpSocket>
+#include "core/AddressText.h"
+#include "core/DeviceFamily.h"
+#include "core/TextFields.h"
 
 #include <algorithm>
 #include <charconv>
@@ -58,7 +56,7 @@ std::string r3ItemValue(std::string_view text, std::string_view key)
     return std::string(value);
 }
 
-std::optional<TDevInfo> decodeR3Answer(QByteArrayView datagram, std::string_view clientId)
+std::optional<DeviceRecord> decodeR3Answer(QByteArrayView datagram, std::string_view clientId)
 {
     if (datagram.isEmpty() || clientId.empty())
         return std::nullopt;
@@ -67,7 +65,7 @@ std::optional<TDevInfo> decodeR3Answer(QByteArrayView datagram, std::string_view
         text.find(clientId) == std::string_view::npos)
         return std::nullopt;
 
-    TDevInfo d;
+    DeviceRecord d;
     d.szMultiIP = r3ItemValue(text, "Device-ID");
     d.szName = r3ItemValue(text, "Device-Name");
     d.szAcc = r3ItemValue(text, "Device-Model");
@@ -113,7 +111,7 @@ QByteArray encodeR3Command(int cseq, std::string_view clientId, std::string_view
     return QByteArray::fromStdString(text);
 }
 
-QByteArray encodeR3NetworkCmd(const TDevInfo &n, std::string_view clientId, std::string_view user,
+QByteArray encodeR3NetworkCmd(const DeviceRecord &n, std::string_view clientId, std::string_view user,
                               std::string_view pwd)
 {
     const std::string body = "netconf set -ipaddr " + withoutLineBreaks(n.szIP) + " -netmask " +
@@ -125,7 +123,7 @@ QByteArray encodeR3NetworkCmd(const TDevInfo &n, std::string_view clientId, std:
     return encodeR3Command(2, clientId, user, pwd, n.szMultiIP, body);
 }
 
-QByteArray encodeR3HttpPortCmd(const TDevInfo &n, std::string_view clientId, std::string_view user,
+QByteArray encodeR3HttpPortCmd(const DeviceRecord &n, std::string_view clientId, std::string_view user,
                                std::string_view pwd)
 {
     const std::string body = "httpport set -httpport " + std::to_string(n.Port) + "\r\n\r\n";
@@ -139,7 +137,7 @@ QByteArray encodeR3NameCmd(std::string_view clientId, std::string_view user, std
     return encodeR3Command(4, clientId, user, pwd, deviceId, body, "\r\n\r\n");
 }
 
-QByteArray encodeR3DdnsCmd(const TDevInfo &n, std::string_view clientId)
+QByteArray encodeR3DdnsCmd(const DeviceRecord &n, std::string_view clientId)
 {
     const std::string body = "ddnsset set -fenable on -fport " + std::to_string(n.nDDNSPort) +
                              " -fuser " + withoutLineBreaks(n.szDDnsUser) + " -fpasswd " +
@@ -148,19 +146,21 @@ QByteArray encodeR3DdnsCmd(const TDevInfo &n, std::string_view clientId)
     return encodeR3Command(5, clientId, n.szDDnsUser, n.szDDnsPwd, n.szMultiIP, body);
 }
 
-R3Commands r3SettingCommands(const TDevInfo &newInfo, const TDevInfo &oldInfo,
-                             std::string_view clientId, std::string_view user, std::string_view pwd)
+SettingCommands r3SettingCommands(const DeviceRecord &current, const DeviceRecord &edited,
+                                  std::string_view clientId, const Credentials &credentials)
 {
-    const TDevInfo &n = newInfo;
-    const TDevInfo &o = oldInfo;
-    R3Commands result;
-    std::vector<QByteArray> &out = result.commands;
+    const DeviceRecord &n = edited;
+    const DeviceRecord &o = current;
+    const std::string_view user = credentials.user;
+    const std::string_view pwd = credentials.password;
+    SettingCommands result;
+    std::vector<QByteArray> &out = result.datagrams;
     if (std::tie(n.szIP, n.szSubMask, n.szGateway, n.nCHCount, n.szDnsServer, n.szDnsServer2,
                  n.nLoginDDNSInterval, n.szMac) !=
         std::tie(o.szIP, o.szSubMask, o.szGateway, o.nCHCount, o.szDnsServer, o.szDnsServer2,
                  o.nLoginDDNSInterval, o.szMac)) {
-        result.badField = firstBadAddress(n, true, true);
-        if (!result.badField.empty())
+        result.badAddress = firstBadAddress(n, true, true);
+        if (result.badAddress)
             return result;
         out.push_back(encodeR3NetworkCmd(n, clientId, user, pwd));
     }
@@ -172,47 +172,4 @@ R3Commands r3SettingCommands(const TDevInfo &newInfo, const TDevInfo &oldInfo,
         std::tie(o.szPPPoeUser, o.nDDNSPort, o.szDDnsUser, o.szDDnsPwd, o.szDDnsServer))
         out.push_back(encodeR3DdnsCmd(n, clientId));
     return result;
-}
-
-TNewSearchR3::TNewSearchR3(DeviceListModel *listview, QUdpSocket *multicast, QUdpSocket *r3search,
-                           QObject *parent)
-    : QObject(parent), Flistview(listview), FMultiCast(multicast), FR3Search(r3search)
-{
-    FMultiCast->setSocketOption(QAbstractSocket::MulticastLoopbackOption, 0);
-    joinGroupOnAllInterfaces(*FMultiCast, QHostAddress(QString::fromLatin1(kR3Group)), FJoined);
-    connect(FMultiCast, &QUdpSocket::readyRead, this, &TNewSearchR3::OnReadData);
-}
-
-void TNewSearchR3::FindDev()
-{
-    const QHostAddress group(QString::fromLatin1(kR3Group));
-    if (FMultiCast->state() == QAbstractSocket::BoundState)
-        joinGroupOnAllInterfaces(*FMultiCast, group, FJoined);
-    sendMulticast(*FR3Search, encodeR3Search(FClientID), group, kR3GroupPort);
-}
-
-SendOutcome TNewSearchR3::SetR3Params(const TDevInfo &newdevinfo, const TDevInfo &olddevinfo)
-{
-    const R3Commands cmds = r3SettingCommands(newdevinfo, olddevinfo, FClientID, FUser, FPwd);
-    if (!cmds.badField.empty())
-        return {0, cmds.badField};
-    const QHostAddress group(QString::fromLatin1(kR3Group));
-    for (const QByteArray &cmd : cmds.commands)
-        sendMulticast(*FR3Search, cmd, group, kR3GroupPort);
-    return {static_cast<int>(cmds.commands.size()), {}};
-}
-
-void TNewSearchR3::SetDevName(std::string_view devname, std::string_view name)
-{
-    sendMulticast(*FR3Search, encodeR3NameCmd(FClientID, FUser, FPwd, devname, name),
-                  QHostAddress(QString::fromLatin1(kR3Group)), kR3GroupPort);
-}
-
-void TNewSearchR3::OnReadData()
-{
-    while (FMultiCast->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = FMultiCast->receiveDatagram();
-        if (const std::optional<TDevInfo> info = decodeR3Answer(datagram.data(), FClientID))
-            Flistview->addSighting(*info);
-    }
 }

@@ -1,11 +1,9 @@
-#include "protocols/uSearchV.h"
+#include "protocols/VCodec.h"
 
-#include "core/Base64.h"
-
-#include "protocols/InterfaceSend.h"
-
-#include <QNetworkDatagram>
-#include <QUdpSocket>
+#include "core/AddressText.h"
+#include "core/ByteFields.h"
+#include "core/DeviceFamily.h"
+#include "core/TextFields.h"
 
 #include <array>
 
@@ -42,7 +40,7 @@ QByteArray encodeVSearch()
     return buf;
 }
 
-std::optional<TDevInfo> decodeVAnswer(QByteArrayView datagram)
+std::optional<DeviceRecord> decodeVAnswer(QByteArrayView datagram)
 {
     if (datagram.isEmpty() || !datagram.contains(QByteArrayView("MO_I")))
         return std::nullopt;
@@ -51,7 +49,7 @@ std::optional<TDevInfo> decodeVAnswer(QByteArrayView datagram)
     if (bytefields::u16le(d, 4) != 1 || (payload != 65 && payload != 195))
         return std::nullopt;
 
-    TDevInfo info;
+    DeviceRecord info;
     info.szMac = bytefields::text(d, 23, 13);
     info.szFmtMac = macDisplayForm(info.szMac);
     info.szName = utf8ToLocal8Bit(bytefields::text(d, 36, 21));
@@ -73,8 +71,9 @@ std::optional<TDevInfo> decodeVAnswer(QByteArrayView datagram)
     return info;
 }
 
-EncodedCommand encodeVSetCmd(std::string_view user, std::string_view pwd, const TDevInfo &info)
+SettingCommands encodeVSetting(const DeviceRecord &info, const Credentials &credentials)
 {
+    SettingCommands out;
     const std::pair<const char *, const std::string *> addresses[] = {
         {"szIP", &info.szIP},
         {"szSubMask", &info.szSubMask},
@@ -83,47 +82,19 @@ EncodedCommand encodeVSetCmd(std::string_view user, std::string_view pwd, const 
     };
     QByteArray buf = header(2, 61);
     bytefields::putText(buf, 27, kTextWidth, info.szMac);
-    bytefields::putText(buf, 40, kTextWidth, user);
-    bytefields::putText(buf, 53, kTextWidth, pwd);
+    bytefields::putText(buf, 40, kTextWidth, credentials.user);
+    bytefields::putText(buf, 53, kTextWidth, credentials.password);
     qsizetype offset = 66;
     for (const auto &[field, value] : addresses) {
         const std::optional<Ip4Bytes> bytes = bytesFromDotted(*value);
-        if (!bytes)
-            return {QByteArray(), field};
+        if (!bytes) {
+            out.badAddress = FieldValue{field, *value};
+            return out;
+        }
         bytefields::putBytes(buf, offset, bytes->data(), 4);
         offset += 4;
     }
     bytefields::putU16be(buf, 82, info.Port);
-    return {buf, {}};
-}
-
-TSearchV::TSearchV(DeviceListModel *listview, quint16 port, QUdpSocket *udp, QObject *parent)
-    : QObject(parent), FPort(port), FUdp(udp), FListview(listview)
-{
-    if (FUdp->state() == QAbstractSocket::UnconnectedState)
-        FUdp->bind(QHostAddress::AnyIPv4, FPort, QUdpSocket::ShareAddress);
-    connect(FUdp, &QUdpSocket::readyRead, this, &TSearchV::OnReadData);
-}
-
-void TSearchV::FindDev()
-{
-    sendBroadcast(*FUdp, encodeVSearch(), FPort);
-}
-
-SendOutcome TSearchV::SendSetCmd(std::string_view szUser, std::string_view szPwd,
-                                 const TDevInfo &Info, const TDevInfo &)
-{
-    const EncodedCommand cmd = encodeVSetCmd(szUser, szPwd, Info);
-    if (!cmd.ok())
-        return {0, cmd.badField};
-    return {sendBroadcast(*FUdp, cmd.bytes, kVPort) > 0 ? 1 : 0, {}};
-}
-
-void TSearchV::OnReadData()
-{
-    while (FUdp->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = FUdp->receiveDatagram();
-        if (const std::optional<TDevInfo> info = decodeVAnswer(datagram.data()))
-            FListview->addSighting(*info);
-    }
+    out.datagrams.push_back(buf);
+    return out;
 }

@@ -1,13 +1,10 @@
-#include "protocols/uSearchV3.h"
+#include "protocols/V3Codec.h"
 
-#include "core/Base64.h"
+#include "core/AddressText.h"
 #include "core/ByteFields.h"
 #include "core/CameraHttp.h"
-
-#include "protocols/InterfaceSend.h"
-
-#include <QNetworkDatagram>
-#include <QUdpSocket>
+#include "core/DeviceFamily.h"
+#include "core/TextFields.h"
 
 #include <array>
 #include <tuple>
@@ -17,12 +14,12 @@ QByteArray encodeV3Search()
     return QByteArray("\x44\x48\x01\x01", 4);
 }
 
-std::optional<TDevInfo> decodeV3Answer(QByteArrayView datagram)
+std::optional<DeviceRecord> decodeV3Answer(QByteArrayView datagram)
 {
     if (datagram.size() <= 6)
         return std::nullopt;
     const QByteArrayView d = datagram.first(std::min(datagram.size(), kV3AnswerSize));
-    TDevInfo info;
+    DeviceRecord info;
     info.szIP = bytefields::text(d, 4, 16);
     info.szSubMask = bytefields::text(d, 20, 16);
     info.szGateway = bytefields::text(d, 36, 16);
@@ -41,7 +38,7 @@ std::optional<TDevInfo> decodeV3Answer(QByteArrayView datagram)
     return info;
 }
 
-bool v3SettingsDiffer(const TDevInfo &n, const TDevInfo &o)
+bool v3SettingsDiffer(const DeviceRecord &o, const DeviceRecord &n)
 {
     return std::tie(n.szMac, n.szIP, n.szName, n.szSubMask, n.szGateway, n.Port, n.szDnsServer,
                     n.szDnsServer2) != std::tie(o.szMac, o.szIP, o.szName, o.szSubMask,
@@ -49,9 +46,11 @@ bool v3SettingsDiffer(const TDevInfo &n, const TDevInfo &o)
                                                 o.szDnsServer2);
 }
 
-std::string v3SettingsUrl(const TDevInfo &newDev, const TDevInfo &oldDev, std::string_view user,
-                          std::string_view pwd)
+std::string v3SettingsUrl(const DeviceRecord &oldDev, const DeviceRecord &newDev,
+                          const Credentials &credentials)
 {
+    const std::string &user = credentials.user;
+    const std::string &pwd = credentials.password;
     return cameraUrl(oldDev, "/set_network.cgi?ipaddr=") + percentEncoded(newDev.szIP) +
            "&mask=" + percentEncoded(newDev.szSubMask) + "&gateway=" + percentEncoded(newDev.szGateway) +
            "&dns1=" + percentEncoded(newDev.szDnsServer) + "&dns2=" + percentEncoded(newDev.szDnsServer2) +
@@ -59,27 +58,8 @@ std::string v3SettingsUrl(const TDevInfo &newDev, const TDevInfo &oldDev, std::s
            "&loginpas=" + percentEncoded(pwd);
 }
 
-std::string v3RebootUrl(const TDevInfo &oldDev, std::string_view user, std::string_view pwd)
+std::string v3RebootUrl(const DeviceRecord &oldDev, const Credentials &credentials)
 {
-    return cameraUrl(oldDev, "/reboot.cgi?user=") + percentEncoded(user) + "&pwd=" + percentEncoded(pwd);
-}
-
-TSearchV3::TSearchV3(DeviceListModel *listview, QUdpSocket *v3search, QObject *parent)
-    : QObject(parent), v3_udpserv(v3search), FListview(listview)
-{
-    connect(v3_udpserv, &QUdpSocket::readyRead, this, &TSearchV3::OnReadData);
-}
-
-void TSearchV3::FindDev()
-{
-    sendBroadcast(*v3_udpserv, encodeV3Search(), kV3Port);
-}
-
-void TSearchV3::OnReadData()
-{
-    while (v3_udpserv->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = v3_udpserv->receiveDatagram();
-        if (const std::optional<TDevInfo> info = decodeV3Answer(datagram.data()))
-            FListview->addSighting(*info);
-    }
+    return cameraUrl(oldDev, "/reboot.cgi?user=") + percentEncoded(credentials.user) + "&pwd=" +
+           percentEncoded(credentials.password);
 }

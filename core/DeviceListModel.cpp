@@ -1,88 +1,11 @@
-#include "core/uPublic.h"
-
-#include "core/Base64.h"
+#include "core/DeviceListModel.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <tuple>
 
-std::string_view typeText(std::int32_t kind)
-{
-    switch (kind) {
-    case KindV:
-        return "V";
-    case KindR3:
-        return "R3";
-    case KindR6:
-        return "Q6";
-    case KindV3:
-        return " V3";
-    default:
-        return {};
-    }
-}
-
-std::string_view familyName(std::int32_t kind)
-{
-    switch (kind) {
-    case KindV:
-        return "V";
-    case KindR3:
-        return "R3";
-    case KindR6:
-        return "R6";
-    case KindV3:
-        return "V3";
-    default:
-        return {};
-    }
-}
-
 namespace {
-
-bool sameV(const TDevInfo &a, const TDevInfo &b)
-{
-    return std::tie(a.szIP, a.szName, a.Port, a.nDevType, a.szSubMask, a.szGateway, a.szDnsServer,
-                    a.szDnsServer2, a.DataPort, a.IpAss, a.szDDnsUser, a.szDDnsPwd,
-                    a.szDDnsServer) ==
-           std::tie(b.szIP, b.szName, b.Port, b.nDevType, b.szSubMask, b.szGateway, b.szDnsServer,
-                    b.szDnsServer2, b.DataPort, b.IpAss, b.szDDnsUser, b.szDDnsPwd,
-                    b.szDDnsServer);
-}
-
-bool sameR3(const TDevInfo &a, const TDevInfo &b)
-{
-    return std::tie(a.szIP, a.szName, a.Port, a.nDevType, a.szSubMask, a.szGateway, a.szDnsServer,
-                    a.szDnsServer2, a.szAcc, a.szVersion, a.szDDnsUser, a.szDDnsPwd, a.nCHCount,
-                    a.nLoginDDNSInterval, a.szPPPoeUser, a.szDDnsServer, a.nDDNSPort) ==
-           std::tie(b.szIP, b.szName, b.Port, b.nDevType, b.szSubMask, b.szGateway, b.szDnsServer,
-                    b.szDnsServer2, b.szAcc, b.szVersion, b.szDDnsUser, b.szDDnsPwd, b.nCHCount,
-                    b.nLoginDDNSInterval, b.szPPPoeUser, b.szDDnsServer, b.nDDNSPort);
-}
-
-bool sameR6(const TDevInfo &a, const TDevInfo &b)
-{
-    return std::tie(a.szIP, a.szSubMask, a.szGateway, a.szDnsServer, a.szDnsServer2, a.Port,
-                    a.DataPort, a.MultiPort, a.nDDNSPort, a.szSN, a.IpAss, a.szName) ==
-           std::tie(b.szIP, b.szSubMask, b.szGateway, b.szDnsServer, b.szDnsServer2, b.Port,
-                    b.DataPort, b.MultiPort, b.nDDNSPort, b.szSN, b.IpAss, b.szName);
-}
-
-bool sameV3(const TDevInfo &a, const TDevInfo &b)
-{
-    return std::tie(a.szIP, a.szName, a.Port, a.nDevType, a.szSubMask, a.szGateway, a.szDnsServer,
-                    a.szDnsServer2) ==
-           std::tie(b.szIP, b.szName, b.Port, b.nDevType, b.szSubMask, b.szGateway, b.szDnsServer,
-                    b.szDnsServer2);
-}
-
-constexpr ListRules kRules[] = {
-    {KindV, 5, 5, 5, true, sameV},
-    {KindR3, 8, 8, 8, true, sameR3},
-    {KindR6, 5, 10, 10, false, sameR6},
-    {KindV3, 8, 8, 8, true, sameV3},
-};
 
 // Captions compare case-insensitively (ASCII), as the list's sort does.
 int compareCaptions(std::string_view a, std::string_view b)
@@ -108,33 +31,6 @@ QString fromLocal(const std::string &s)
 }
 
 } // namespace
-
-std::string firstBadAddress(const TDevInfo &r, bool withDns2, bool allowEmpty)
-{
-    const std::pair<const char *, const std::string *> fields[] = {
-        {"szIP", &r.szIP},
-        {"szSubMask", &r.szSubMask},
-        {"szGateway", &r.szGateway},
-        {"szDnsServer", &r.szDnsServer},
-        {"szDnsServer2", &r.szDnsServer2},
-    };
-    for (const auto &[name, value] : fields) {
-        if (!withDns2 && value == &r.szDnsServer2)
-            break;
-        if (value->empty() ? !allowEmpty : !bytesFromDotted(*value))
-            return name;
-    }
-    return {};
-}
-
-const ListRules *listRulesFor(std::int32_t kind)
-{
-    for (const ListRules &r : kRules) {
-        if (r.kind == kind)
-            return &r;
-    }
-    return nullptr;
-}
 
 DeviceListModel::DeviceListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -173,16 +69,28 @@ QVariant DeviceListModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    switch (section) {
-    case ColType:
-        return QStringLiteral("Series");
-    case ColName:
-        return QStringLiteral("Name");
-    case ColIP:
-        return QStringLiteral("IP");
-    default:
+    if (section < 0 || section >= ColumnCount)
         return {};
-    }
+    return m_captions[static_cast<std::size_t>(section)];
+}
+
+void DeviceListModel::setColumnCaptions(const QString &type, const QString &name, const QString &ip)
+{
+    m_captions = {type, name, ip};
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+Arrival DeviceListModel::arrivalOf(std::int32_t kind, std::string_view mac) const
+{
+    const Entry *e = lookup(kind, mac);
+    return e ? e->arrival : Arrival{};
+}
+
+Arrival DeviceListModel::arrivalAt(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    return m_entries[static_cast<std::size_t>(row)]->arrival;
 }
 
 std::string DeviceListModel::key(std::int32_t kind, std::string_view mac)
@@ -199,7 +107,7 @@ DeviceListModel::Entry *DeviceListModel::lookup(std::int32_t kind, std::string_v
     return it == m_index.end() ? nullptr : it->second;
 }
 
-const TDevInfo *DeviceListModel::find(std::int32_t kind, std::string_view mac) const
+const DeviceRecord *DeviceListModel::find(std::int32_t kind, std::string_view mac) const
 {
     const Entry *e = lookup(kind, mac);
     return e ? e->record.get() : nullptr;
@@ -211,7 +119,7 @@ int DeviceListModel::rowOf(std::int32_t kind, std::string_view mac) const
     return e ? e->row : -1;
 }
 
-const TDevInfo *DeviceListModel::recordAt(int row) const
+const DeviceRecord *DeviceListModel::recordAt(int row) const
 {
     if (row < 0 || row >= rowCount())
         return nullptr;
@@ -245,21 +153,23 @@ void DeviceListModel::rowChanged(const Entry &e)
     emit dataChanged(index(e.row, 0), index(e.row, ColumnCount - 1));
 }
 
-void DeviceListModel::addSighting(const TDevInfo &sighting)
+void DeviceListModel::addSighting(const DeviceRecord &sighting, const Arrival &arrival)
 {
-    const ListRules *rules = listRulesFor(sighting.nDevType);
-    if (!rules)
+    const DeviceFamily *family = familyOf(sighting.nDevType);
+    if (!family)
         return;
+    const ListRules *rules = &family->rules;
 
     if (Entry *e = lookup(sighting.nDevType, sighting.szMac)) {
-        TDevInfo &record = *e->record;
+        e->arrival = arrival;
+        DeviceRecord &record = *e->record;
         record.nCnt = rules->countOnMatch;
         if (rules->sameFields(record, sighting))
             return;
         record = sighting;
         record.nCnt = rules->countAfterOverwrite;
         if (rules->captionOnOverwrite)
-            e->caption = std::string(typeText(rules->kind));
+            e->caption = std::string(family->caption);
         e->name = record.szName;
         e->ip = record.szIP;
         rowChanged(*e);
@@ -267,10 +177,11 @@ void DeviceListModel::addSighting(const TDevInfo &sighting)
     }
 
     auto entry = std::make_unique<Entry>();
-    entry->caption = std::string(typeText(rules->kind));
+    entry->caption = std::string(family->caption);
+    entry->arrival = arrival;
     entry->name = sighting.szName;
     entry->ip = sighting.szIP;
-    entry->record = std::make_unique<TDevInfo>(sighting);
+    entry->record = std::make_unique<DeviceRecord>(sighting);
     entry->record->nCnt = rules->countOfNew;
 
     const int row = insertRowFor(entry->caption);
@@ -288,7 +199,7 @@ void DeviceListModel::age()
     int row = rowCount() - 1;
     int lowestRemoved = -1;
     while (row >= 0) {
-        TDevInfo &r = *m_entries[static_cast<std::size_t>(row)]->record;
+        DeviceRecord &r = *m_entries[static_cast<std::size_t>(row)]->record;
         --r.nCnt;
         if (r.nCnt != 0) {
             --row;
@@ -296,7 +207,7 @@ void DeviceListModel::age()
         }
         int first = row;
         while (first > 0) {
-            TDevInfo &prev = *m_entries[static_cast<std::size_t>(first - 1)]->record;
+            DeviceRecord &prev = *m_entries[static_cast<std::size_t>(first - 1)]->record;
             if (prev.nCnt - 1 != 0)
                 break;
             --prev.nCnt;

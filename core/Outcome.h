@@ -1,0 +1,60 @@
+// Outcome: what an operation on a camera came to, as a code with its arguments. Texts for the
+// user are made from it by the presenter (command line or window), in the user's language.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class OutcomeCode {
+    Sent,               // count: datagrams that went out (UDP families: no answer is read)
+    Accepted,           // the camera answered that it took the settings
+    InformationRead,    // the information query read what it asks for
+    NothingToChange,    // the edited values equal the camera's: nothing was sent
+    BadField,           // field (a record field name) and value: refused before sending
+    BadCameraAddress,   // value: the camera's own address, which a request cannot go to
+    CameraRefused,      // the camera answered but did not take the settings
+    CredentialsRefused, // the camera refused the user name or password
+    HttpStatus,         // count: the HTTP status of an answer that ends the operation
+    NoConnection,       // value: host:port; detail: the system's reason, if any
+    TimedOut,           // count: seconds waited
+    NoAnswer,           // the camera closed the connection or sent nothing that answers
+    AnswerTooLarge,     // count: the limit in bytes
+    TruncatedAnswer,    // the answer ended before what was asked for
+    ValueMissing,       // field: the value the answer was expected to hold
+    SendFailed,         // detail: the system's reason
+    NotFound,           // the camera is no longer listed
+    Busy,               // another camera operation is still running
+    FamilyUnavailable,  // kind: the family whose search is not running
+};
+
+struct Outcome {
+    OutcomeCode code = OutcomeCode::NothingToChange;
+    std::string field;
+    std::string value;
+    std::string detail;
+    int count = 0;
+    std::int32_t kind = 0;
+    // Values of the edited record the family's command cannot carry, as record field names.
+    std::vector<std::string> notCarried;
+
+    // Whether the operation did what it set out to do (nothing to change counts as done).
+    bool succeeded() const
+    {
+        return code == OutcomeCode::Sent || code == OutcomeCode::Accepted ||
+               code == OutcomeCode::InformationRead || code == OutcomeCode::NothingToChange;
+    }
+
+    static Outcome of(OutcomeCode code) { return Outcome{code, {}, {}, {}, 0, 0, {}}; }
+    static Outcome sent(int datagrams) { return Outcome{OutcomeCode::Sent, {}, {}, {}, datagrams, 0, {}}; }
+    static Outcome badField(std::string field, std::string value)
+    {
+        return Outcome{OutcomeCode::BadField, std::move(field), std::move(value), {}, 0, 0, {}};
+    }
+    static Outcome timedOut(int seconds) { return Outcome{OutcomeCode::TimedOut, {}, {}, {}, seconds, 0, {}}; }
+    static Outcome httpStatus(int status) { return Outcome{OutcomeCode::HttpStatus, {}, {}, {}, status, 0, {}}; }
+    static Outcome noConnection(std::string where, std::string reason = {})
+    {
+        return Outcome{OutcomeCode::NoConnection, {}, std::move(where), std::move(reason), 0, 0, {}};
+    }
+};

@@ -1,0 +1,56 @@
+// CameraEngine: what every family's engine offers (send discovery, apply a setting) and the
+// receive loop they share. Engines own no sockets: the session binds them and hands them in.
+#pragma once
+
+#include "core/Credentials.h"
+#include "core/DeviceFamily.h"
+#include "core/DeviceListModel.h"
+#include "core/Outcome.h"
+#include "protocols/SettingCommands.h"
+
+#include <QByteArrayView>
+#include <QObject>
+
+#include <functional>
+
+class QUdpSocket;
+
+class CameraEngine : public QObject {
+    Q_OBJECT
+public:
+    CameraEngine(std::int32_t kind, DeviceListModel *list, QObject *parent = nullptr);
+
+    const DeviceFamily &family() const { return m_family; }
+
+    virtual void sendDiscovery() = 0;
+
+    // Starts the setting that moves the camera from current to edited. applyFinished is emitted
+    // exactly once, possibly before apply returns.
+    virtual void apply(const DeviceRecord &current, const DeviceRecord &edited,
+                       const Credentials &credentials) = 0;
+
+signals:
+    void applyFinished(const Outcome &outcome);
+
+protected:
+    // Reads every datagram that socket has pending whenever it has some.
+    void receiveFrom(QUdpSocket *socket);
+    virtual void handleDatagram(QByteArrayView data, const Arrival &arrival) = 0;
+
+    DeviceListModel &list() const { return *m_list; }
+
+    // The interface the camera's last answer came in on; 0 when unknown.
+    int arrivalInterface(const DeviceRecord &current) const;
+
+    // Sends built setting commands one by one with sendOne (which returns whether the datagram
+    // went out) and emits the outcome: the bad address, nothing to change, a failed send or
+    // the number sent. socket supplies the system's reason when a send fails.
+    void finishUdpSetting(const SettingCommands &commands, QUdpSocket &socket,
+                          const std::function<bool(const QByteArray &)> &sendOne);
+
+private:
+    void readPendingDatagrams(QUdpSocket *socket);
+
+    const DeviceFamily &m_family;
+    DeviceListModel *m_list;
+};

@@ -1,0 +1,55 @@
+#include "protocols/V3Engine.h"
+
+#include "core/AddressText.h"
+#include "core/HttpGetter.h"
+#include "protocols/InterfaceSend.h"
+#include "protocols/V3Codec.h"
+
+#include <QUdpSocket>
+
+V3Engine::V3Engine(DeviceListModel *list, QUdpSocket *socket, HttpGetter *http, QObject *parent)
+    : CameraEngine(KindV3, list, parent), m_socket(socket), m_http(http)
+{
+    receiveFrom(m_socket);
+}
+
+void V3Engine::sendDiscovery()
+{
+    sendBroadcast(*m_socket, encodeV3Search(), family().cameraPort);
+}
+
+void V3Engine::finish(Outcome outcome)
+{
+    outcome.kind = KindV3;
+    emit applyFinished(outcome);
+}
+
+void V3Engine::apply(const DeviceRecord &current, const DeviceRecord &edited,
+                     const Credentials &credentials)
+{
+    if (!v3SettingsDiffer(current, edited))
+        return finish(Outcome::of(OutcomeCode::NothingToChange));
+    if (const auto bad = firstBadAddress(edited, true, true))
+        return finish(Outcome::badField(bad->field, bad->value));
+    // The camera's own address must be sound before a request is addressed to it.
+    if (!bytesFromDotted(current.szIP)) {
+        Outcome out = Outcome::of(OutcomeCode::BadCameraAddress);
+        out.value = current.szIP;
+        return finish(out);
+    }
+    const std::string reboot = v3RebootUrl(current, credentials);
+    m_http->get(v3SettingsUrl(current, edited, credentials), [this, reboot](HttpResult settings) {
+        if (!settings.ok)
+            return finish(settings.failure);
+        if (settings.text.find("ok") == std::string::npos)
+            return finish(Outcome::of(OutcomeCode::CameraRefused));
+        // The settings take effect at the reboot; its answer does not matter.
+        m_http->get(reboot, [this](HttpResult) { finish(Outcome::of(OutcomeCode::Accepted)); });
+    });
+}
+
+void V3Engine::handleDatagram(QByteArrayView data, const Arrival &arrival)
+{
+    if (const std::optional<DeviceRecord> info = decodeV3Answer(data))
+        list().addSighting(*info, arrival);
+}

@@ -1,0 +1,30 @@
+// V3Engine: broadcasts V3 discovery from the socket it is given and lists the answers; a
+// setting travels over the camera's web interface, followed by the reboot that makes it take
+// effect.
+#pragma once
+
+#include "protocols/CameraEngine.h"
+
+class HttpGetter;
+
+class V3Engine : public CameraEngine {
+    Q_OBJECT
+public:
+    // socket and http belong to the owner.
+    V3Engine(DeviceListModel *list, QUdpSocket *socket, HttpGetter *http, QObject *parent = nullptr);
+
+    void sendDiscovery() override;
+
+    // Sends the settings request to the camera's current address and, when the camera answers
+    // "ok", the reboot request. Finishes with Accepted, CameraRefused, NothingToChange,
+    // BadField, BadCameraAddress or the exchange's failure.
+    void apply(const DeviceRecord &current, const DeviceRecord &edited,
+               const Credentials &credentials) override;
+
+private:
+    void handleDatagram(QByteArrayView data, const Arrival &arrival) override;
+    void finish(Outcome outcome);
+
+    QUdpSocket *m_socket;
+    HttpGetter *m_http;
+};

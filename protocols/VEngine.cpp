@@ -1,0 +1,35 @@
+#include "protocols/VEngine.h"
+
+#include "core/TextFields.h"
+#include "protocols/InterfaceSend.h"
+#include "protocols/VCodec.h"
+
+#include <QUdpSocket>
+
+VEngine::VEngine(DeviceListModel *list, QUdpSocket *socket, QObject *parent)
+    : CameraEngine(KindV, list, parent), m_socket(socket)
+{
+    receiveFrom(m_socket);
+}
+
+void VEngine::sendDiscovery()
+{
+    sendBroadcast(*m_socket, encodeVSearch(), family().cameraPort);
+}
+
+void VEngine::apply(const DeviceRecord &current, const DeviceRecord &edited,
+                    const Credentials &credentials)
+{
+    // V cameras compare the credentials as typed without surrounding blanks.
+    const Credentials trimmedCredentials{trimmed(credentials.user), trimmed(credentials.password)};
+    const int onlyInterface = arrivalInterface(current);
+    finishUdpSetting(encodeVSetting(edited, trimmedCredentials), *m_socket, [&](const QByteArray &datagram) {
+        return sendBroadcast(*m_socket, datagram, family().cameraPort, onlyInterface) > 0;
+    });
+}
+
+void VEngine::handleDatagram(QByteArrayView data, const Arrival &arrival)
+{
+    if (const std::optional<DeviceRecord> info = decodeVAnswer(data))
+        list().addSighting(*info, arrival);
+}

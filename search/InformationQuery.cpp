@@ -1,0 +1,180 @@
+#include "search/InformationQuery.h"
+
+#include "core/AddressText.h"
+#include "core/CameraHttp.h"
+#include "core/DeviceFamily.h"
+#include "core/HttpGetter.h"
+#include "core/RawExchange.h"
+#include "core/TextFields.h"
+
+#include <charconv>
+
+namespace {
+
+constexpr int kR3AnswerLines = 31;
+
+// The status code of the first "HTTP/1.x NNN" status line in text; 0 when there is none.
+int statusOf(std::string_view text)
+{
+    const std::size_t at = text.find("HTTP/1.");
+    if (at == std::string_view::npos || at + 12 > text.size())
+        return 0;
+    int status = 0;
+    const char *first = text.data() + at + 9;
+    const auto [end, ec] = std::from_chars(first, first + 3, status);
+    return ec == std::errc() && end == first + 3 ? status : 0;
+}
+
+} // namespace
+
+InformationQuery::InformationQuery(DeviceListModel *list, HttpGetter *http, QObject *parent)
+    : QObject(parent), m_list(list), m_http(http), m_raw(new RawExchange(this))
+{
+}
+
+void InformationQuery::start(const DeviceRecord &entry, const Credentials &credentials)
+{
+    m_result = entry;
+    m_running = true;
+    // The camera's own address must be sound before a request is addressed to it.
+    if (!bytesFromDotted(entry.szIP)) {
+        Outcome out = Outcome::of(OutcomeCode::BadCameraAddress);
+        out.value = entry.szIP;
+        return finish(out);
+    }
+    const Credentials c{trimmed(credentials.user), trimmed(credentials.password)};
+    switch (entry.nDevType) {
+    case KindV3:
+        return queryV3(c);
+    case KindR3:
+        return queryR3(c);
+    case KindV:
+        return queryV(c);
+    default: {
+        Outcome out = Outcome::of(OutcomeCode::FamilyUnavailable);
+        out.kind = entry.nDevType;
+        return finish(out);
+    }
+    }
+}
+
+void InformationQuery::abort()
+{
+    m_running = false;
+    m_raw->close();
+}
+
+void InformationQuery::store(const std::function<void(DeviceRecord &)> &change)
+{
+    change(m_result);
+    m_list->update(m_result.nDevType, m_result.szMac, [&](DeviceRecord &r) {
+        change(r);
+        return true;
+    });
+}
+
+void InformationQuery::finish(Outcome outcome)
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_raw->close();
+    outcome.kind = m_result.nDevType;
+    emit finished(outcome, m_result);
+}
+
+void InformationQuery::queryV3(const Credentials &c)
+{
+    const std::string query = "?user=" + percentEncoded(c.user) + "&pwd=" + percentEncoded(c.password);
+    const DeviceRecord entry = m_result;
+    m_http->get(cameraUrl(entry, "/gettutkinfo.cgi" + query), [this, entry, query](HttpResult tutk) {
+        if (!tutk.ok)
+            return finish(tutk.failure);
+        if (!tutk.text.empty()) {
+            const std::string uid = extractValue(tutk.text, "uid");
+            store([&](DeviceRecord &r) { r.Uid = uid; });
+        }
+        m_http->get(cameraUrl(entry, "/get_status.cgi" + query), [this](HttpResult status) {
+            if (!status.ok)
+                return finish(status.failure);
+            // The camera says "Failed" when it does not take the user name and password.
+            if (status.text.find("Failed") != std::string::npos)
+                return finish(Outcome::of(OutcomeCode::CredentialsRefused));
+            const std::string version = extractValue(status.text, "sys_ver");
+            const std::string deviceId = extractValue(status.text, "deviceid");
+            const std::string wifi = extractValue(status.text, "wifimac");
+            store([&](DeviceRecord &r) {
+                r.szVersion = version;
+                r.DeviceID = deviceId;
+                r.szWifiMac = wifi;
+            });
+            finish(Outcome::of(OutcomeCode::InformationRead));
+        });
+    });
+}
+
+void InformationQuery::queryR3(const Credentials &c)
+{
+    const DeviceRecord entry = m_result;
+    const auto request = [entry, c](const char *cmd) {
+        return rawCameraRequest(std::string("/cgi-bin/hi3510/param.cgi?cmd=") + cmd, entry.szIP,
+                                c.user, c.password);
+    };
+    const auto takeUid = [this](const std::string &joined) {
+        if (joined.find("HTTP/1.1 200 OK") == std::string::npos)
+            return false;
+        const std::string uid = extractValue(joined, "p2p_uid");
+        store([&](DeviceRecord &r) { r.Uid = uid; });
+        return true;
+    };
+    // Neither spelling was answered with 200 OK: say what the camera said instead.
+    const auto failure = [](const std::string &joined) {
+        const int status = statusOf(joined);
+        if (status == 401)
+            return Outcome::of(OutcomeCode::CredentialsRefused);
+        if (status != 0)
+            return Outcome::httpStatus(status);
+        return Outcome::of(joined.empty() ? OutcomeCode::NoAnswer : OutcomeCode::TruncatedAnswer);
+    };
+    m_raw->open(entry.szIP, entry.Port, [this, request, takeUid, failure](HttpResult opened) {
+        if (!opened.ok)
+            return finish(opened.failure);
+        m_raw->exchange(
+            request("getp2pattr"), kR3AnswerLines, [this, request, takeUid, failure](HttpResult first) {
+                if (!first.ok)
+                    return finish(first.failure);
+                if (takeUid(first.text))
+                    return finish(Outcome::of(OutcomeCode::InformationRead));
+                // Some firmware only knows the other spelling; ask on the same connection and
+                // read both answers together.
+                m_raw->exchange(request("gettp2pattr"), kR3AnswerLines,
+                                [this, takeUid, failure, joined = first.text](HttpResult second) {
+                                    const std::string both = joined + second.text;
+                                    if (takeUid(both))
+                                        return finish(Outcome::of(OutcomeCode::InformationRead));
+                                    finish(failure(both));
+                                });
+            });
+    });
+}
+
+void InformationQuery::queryV(const Credentials &c)
+{
+    const std::string url = cameraUrl(m_result, "/get_p2p.cgi?user=" + percentEncoded(c.user) +
+                                                    "&pwd=" + percentEncoded(c.password));
+    m_http->get(url, [this](HttpResult answer) {
+        if (!answer.ok)
+            return finish(answer.failure);
+        if (answer.text.find("P2PUID") == std::string::npos) {
+            Outcome out = Outcome::of(OutcomeCode::ValueMissing);
+            out.field = "P2PUID";
+            return finish(out);
+        }
+        const std::size_t eq = answer.text.find('=');
+        const std::string uid = eq == std::string::npos || eq + 3 > answer.text.size()
+                                    ? std::string()
+                                    : answer.text.substr(eq + 3, 20);
+        store([&](DeviceRecord &r) { r.Uid = uid; });
+        finish(Outcome::of(OutcomeCode::InformationRead));
+    });
+}

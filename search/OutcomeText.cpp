@@ -1,0 +1,320 @@
+#include "search/OutcomeText.h"
+
+#include "core/DeviceFamily.h"
+
+#include <array>
+#include <cstddef>
+
+namespace {
+
+// One text per language, in the order of the Language enum.
+using Row = std::array<const char *, 6>;
+
+// The lines an outcome can come to: most codes have one, a few pick a form by their arguments.
+enum class Message {
+    SentOne,
+    SentMany,
+    Accepted,
+    InformationRead,
+    NothingToChange,
+    BadAddressField,
+    BadOtherField,
+    BadCameraAddress,
+    CameraRefused,
+    CredentialsRefused,
+    HttpStatus,
+    NoConnectionWithin,
+    NoConnectionBecause,
+    NoConnection,
+    TimedOutAt,
+    TimedOut,
+    NoAnswerAt,
+    NoAnswer,
+    AnswerTooLarge,
+    TruncatedAnswer,
+    ValueMissing,
+    SendFailedBecause,
+    SendFailed,
+    NotFound,
+    Busy,
+    FamilyUnavailable,
+    NotCarried,
+};
+
+struct MessageRow {
+    Message message;
+    Row text; // English, Simplified Chinese, Traditional Chinese, Korean, Turkish, Portuguese
+};
+
+const MessageRow kMessages[] = {
+    {Message::SentOne,
+     {"the setting command was sent", "设置命令已发送", "設置命令已發送", "설정 명령을 보냈습니다",
+      "ayar komutu gönderildi", "o comando de configuração foi enviado"}},
+    {Message::SentMany,
+     {"%1 setting commands were sent", "已发送 %1 条设置命令", "已發送 %1 條設置命令",
+      "설정 명령 %1개를 보냈습니다", "%1 ayar komutu gönderildi",
+      "%1 comandos de configuração foram enviados"}},
+    {Message::Accepted,
+     {"the camera accepted the settings", "摄像机已接受设置", "攝像機已接受設置",
+      "카메라가 설정을 받아들였습니다", "kamera ayarları kabul etti",
+      "a câmera aceitou as configurações"}},
+    {Message::InformationRead,
+     {"the information was read", "信息已读取", "信息已讀取", "정보를 읽었습니다", "bilgi okundu",
+      "as informações foram lidas"}},
+    {Message::NothingToChange,
+     {"nothing changed, nothing was sent", "没有更改，未发送任何内容", "沒有更改，未發送任何內容",
+      "변경된 내용이 없어 아무것도 보내지 않았습니다", "değişiklik yok, hiçbir şey gönderilmedi",
+      "nada mudou, nada foi enviado"}},
+    {Message::BadAddressField,
+     {"%1 \"%2\" is not a valid address (four numbers from 0 to 255 separated by dots); nothing "
+      "was sent",
+      "%1 \"%2\" 不是有效的地址（以点分隔的四个 0 到 255 之间的数字）；未发送任何内容",
+      "%1 \"%2\" 不是有效的地址（以點分隔的四個 0 到 255 之間的數字）；未發送任何內容",
+      "%1 \"%2\"은(는) 올바른 주소가 아닙니다(0에서 255 사이의 숫자 네 개를 점으로 구분); 아무것도 "
+      "보내지 않았습니다",
+      "%1 \"%2\" geçerli bir adres değil (noktalarla ayrılmış, 0 ile 255 arasında dört sayı); "
+      "hiçbir şey gönderilmedi",
+      "%1 \"%2\" não é um endereço válido (quatro números de 0 a 255 separados por pontos); nada "
+      "foi enviado"}},
+    {Message::BadOtherField,
+     {"%1 \"%2\" is not a valid value; nothing was sent", "%1 \"%2\" 不是有效的值；未发送任何内容",
+      "%1 \"%2\" 不是有效的值；未發送任何內容",
+      "%1 \"%2\"은(는) 올바른 값이 아닙니다; 아무것도 보내지 않았습니다",
+      "%1 \"%2\" geçerli bir değer değil; hiçbir şey gönderilmedi",
+      "%1 \"%2\" não é um valor válido; nada foi enviado"}},
+    {Message::BadCameraAddress,
+     {"the camera's address \"%1\" is not a valid IPv4 address",
+      "摄像机的地址 \"%1\" 不是有效的 IPv4 地址", "攝像機的地址 \"%1\" 不是有效的 IPv4 地址",
+      "카메라 주소 \"%1\"은(는) 올바른 IPv4 주소가 아닙니다",
+      "kameranın adresi \"%1\" geçerli bir IPv4 adresi değil",
+      "o endereço da câmera \"%1\" não é um endereço IPv4 válido"}},
+    {Message::CameraRefused,
+     {"the camera did not accept the settings: its answer did not say ok",
+      "摄像机未接受设置：其应答不是 ok", "攝像機未接受設置：其應答不是 ok",
+      "카메라가 설정을 받아들이지 않았습니다: 응답이 ok가 아닙니다",
+      "kamera ayarları kabul etmedi: yanıtı ok değildi",
+      "a câmera não aceitou as configurações: a resposta não foi ok"}},
+    {Message::CredentialsRefused,
+     {"the camera refused the user name or password", "摄像机拒绝了用户名或密码",
+      "攝像機拒絕了用戶名或密碼", "카메라가 사용자 이름 또는 비밀번호를 거부했습니다",
+      "kamera kullanıcı adını veya parolayı reddetti",
+      "a câmera recusou o nome de usuário ou a senha"}},
+    {Message::HttpStatus,
+     {"the camera answered HTTP %1", "摄像机应答 HTTP %1", "攝像機應答 HTTP %1",
+      "카메라가 HTTP %1(으)로 응답했습니다", "kamera HTTP %1 ile yanıt verdi",
+      "a câmera respondeu HTTP %1"}},
+    {Message::NoConnectionWithin,
+     {"no connection to %1 within %2 s", "%2 秒内未能连接到 %1", "%2 秒內未能連接到 %1",
+      "%2초 안에 %1에 연결하지 못했습니다", "%1 adresine %2 sn içinde bağlanılamadı",
+      "sem conexão com %1 em %2 s"}},
+    {Message::NoConnectionBecause,
+     {"no connection to %1: %2", "无法连接到 %1：%2", "無法連接到 %1：%2",
+      "%1에 연결하지 못했습니다: %2", "%1 adresine bağlanılamadı: %2", "sem conexão com %1: %2"}},
+    {Message::NoConnection,
+     {"no connection to %1", "无法连接到 %1", "無法連接到 %1", "%1에 연결하지 못했습니다",
+      "%1 adresine bağlanılamadı", "sem conexão com %1"}},
+    {Message::TimedOutAt,
+     {"the camera at %1 did not answer within %2 s", "%1 的摄像机在 %2 秒内没有应答",
+      "%1 的攝像機在 %2 秒內沒有應答", "%1의 카메라가 %2초 안에 응답하지 않았습니다",
+      "%1 adresindeki kamera %2 sn içinde yanıt vermedi", "a câmera em %1 não respondeu em %2 s"}},
+    {Message::TimedOut,
+     {"the camera did not answer within %1 s", "摄像机在 %1 秒内没有应答",
+      "攝像機在 %1 秒內沒有應答", "카메라가 %1초 안에 응답하지 않았습니다",
+      "kamera %1 sn içinde yanıt vermedi", "a câmera não respondeu em %1 s"}},
+    {Message::NoAnswerAt,
+     {"the camera at %1 closed the connection without answering",
+      "%1 的摄像机未应答就关闭了连接", "%1 的攝像機未應答就關閉了連接",
+      "%1의 카메라가 응답 없이 연결을 끊었습니다",
+      "%1 adresindeki kamera yanıt vermeden bağlantıyı kapattı",
+      "a câmera em %1 fechou a conexão sem responder"}},
+    {Message::NoAnswer,
+     {"the camera did not answer", "摄像机没有应答", "攝像機沒有應答", "카메라가 응답하지 않았습니다",
+      "kamera yanıt vermedi", "a câmera não respondeu"}},
+    {Message::AnswerTooLarge,
+     {"the camera's answer is larger than %1 bytes", "摄像机的应答超过 %1 字节",
+      "攝像機的應答超過 %1 字節", "카메라의 응답이 %1바이트보다 큽니다",
+      "kameranın yanıtı %1 bayttan büyük", "a resposta da câmera é maior que %1 bytes"}},
+    {Message::TruncatedAnswer,
+     {"the camera's answer ended too early", "摄像机的应答过早结束", "攝像機的應答過早結束",
+      "카메라의 응답이 너무 일찍 끝났습니다", "kameranın yanıtı erken bitti",
+      "a resposta da câmera terminou cedo demais"}},
+    {Message::ValueMissing,
+     {"the camera's answer holds no %1", "摄像机的应答中没有 %1", "攝像機的應答中沒有 %1",
+      "카메라의 응답에 %1이(가) 없습니다", "kameranın yanıtında %1 yok",
+      "a resposta da câmera não contém %1"}},
+    {Message::SendFailedBecause,
+     {"the command could not be sent: %1", "无法发送命令：%1", "無法發送命令：%1",
+      "명령을 보낼 수 없습니다: %1", "komut gönderilemedi: %1",
+      "não foi possível enviar o comando: %1"}},
+    {Message::SendFailed,
+     {"the command could not be sent", "无法发送命令", "無法發送命令", "명령을 보낼 수 없습니다",
+      "komut gönderilemedi", "não foi possível enviar o comando"}},
+    {Message::NotFound,
+     {"the camera is no longer in the list", "摄像机已不在列表中", "攝像機已不在列表中",
+      "카메라가 더 이상 목록에 없습니다", "kamera artık listede değil",
+      "a câmera não está mais na lista"}},
+    {Message::Busy,
+     {"another camera operation is still running", "另一项摄像机操作仍在进行",
+      "另一項攝像機操作仍在進行", "다른 카메라 작업이 아직 진행 중입니다",
+      "başka bir kamera işlemi hâlâ sürüyor", "outra operação de câmera ainda está em andamento"}},
+    {Message::FamilyUnavailable,
+     {"the %1 search is not running", "%1 搜索未运行", "%1 搜索未運行",
+      "%1 검색이 실행되고 있지 않습니다", "%1 araması çalışmıyor",
+      "a busca %1 não está em execução"}},
+    // Appended once per value the family's command has no room for.
+    {Message::NotCarried,
+     {"; %1 not carried by %2 cameras", "；%2 摄像机不支持 %1", "；%2 攝像機不支持 %1",
+      "; %1 항목은 %2 카메라에 전달되지 않습니다", "; %1, %2 kameralarına iletilmez",
+      "; as câmeras %2 não recebem %1"}},
+};
+
+struct FieldRow {
+    std::string_view field;
+    Row label;
+};
+
+const FieldRow kFieldLabels[] = {
+    {"szIP", {"IP", "IP 地址", "IP 地址", "IP주소", "IP", "IP"}},
+    {"szSubMask", {"Sub Mask", "子网掩码", "子網掩碼", "서브넷마스크", "Ağ maskesi", "Sub-máscara"}},
+    {"szGateway", {"Gateway", "网关", "網關", "게이트웨이", "Ağ geçidi", "Gateway"}},
+    {"szDnsServer",
+     {"Primary DNS", "主DNS服务器", "主DNS服務器", "기본DNS서버", "İlk DNS", "DNS primário"}},
+    {"szDnsServer2",
+     {"Secondary DNS", "备用DNS服务器", "備用DNS服務器", "보조DNS서버", "İkinci DNS",
+      "DNS secundário"}},
+    {"szName", {"Name", "名称", "名稱", "이름", "Ad", "Nome"}},
+    {"Port", {"HTTP Port", "端口", "HTTP端口", "HTTP포트", "HTTP Port", "Porta HTTP"}},
+    {"IpAss", {"Network", "连网方式", "連網方式", "연결방식", "Network", "Rede"}},
+    {"bDnsServerAuto", {"DNS", "DNS", "DNS", "DNS", "DNS", "DNS"}},
+};
+
+// Fields that hold a dotted IPv4 address, whose refusal explains the expected form.
+constexpr std::string_view kAddressFields[] = {"szIP", "szSubMask", "szGateway", "szDnsServer",
+                                               "szDnsServer2"};
+
+QString pick(const Row &row, Language language)
+{
+    return QString::fromUtf8(row[static_cast<std::size_t>(language)]);
+}
+
+QString pattern(Message message, Language language)
+{
+    for (const MessageRow &row : kMessages)
+        if (row.message == message)
+            return pick(row.text, language);
+    return {};
+}
+
+QString utf8(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+QString familyName(std::int32_t kind)
+{
+    const DeviceFamily *family = familyOf(kind);
+    if (!family)
+        return QString::number(kind);
+    return QString::fromUtf8(family->name.data(), static_cast<qsizetype>(family->name.size()));
+}
+
+bool isAddressField(std::string_view field)
+{
+    for (std::string_view f : kAddressFields)
+        if (f == field)
+            return true;
+    return false;
+}
+
+// Arguments go in with one pass each, so a "%1" inside a camera's or the system's text stays
+// as it is instead of being taken for a placeholder.
+QString format(Message message, Language language)
+{
+    return pattern(message, language);
+}
+
+QString format(Message message, Language language, const QString &a)
+{
+    return pattern(message, language).arg(a);
+}
+
+QString format(Message message, Language language, const QString &a, const QString &b)
+{
+    return pattern(message, language).arg(a, b);
+}
+
+QString mainText(const Outcome &o, Language l)
+{
+    const QString count = QString::number(o.count);
+    switch (o.code) {
+    case OutcomeCode::Sent:
+        return o.count == 1 ? format(Message::SentOne, l) : format(Message::SentMany, l, count);
+    case OutcomeCode::Accepted:
+        return format(Message::Accepted, l);
+    case OutcomeCode::InformationRead:
+        return format(Message::InformationRead, l);
+    case OutcomeCode::NothingToChange:
+        return format(Message::NothingToChange, l);
+    case OutcomeCode::BadField:
+        return format(isAddressField(o.field) ? Message::BadAddressField : Message::BadOtherField,
+                      l, fieldLabel(o.field, l), utf8(o.value));
+    case OutcomeCode::BadCameraAddress:
+        return format(Message::BadCameraAddress, l, utf8(o.value));
+    case OutcomeCode::CameraRefused:
+        return format(Message::CameraRefused, l);
+    case OutcomeCode::CredentialsRefused:
+        return format(Message::CredentialsRefused, l);
+    case OutcomeCode::HttpStatus:
+        return format(Message::HttpStatus, l, count);
+    case OutcomeCode::NoConnection:
+        if (o.count > 0)
+            return format(Message::NoConnectionWithin, l, utf8(o.value), count);
+        if (!o.detail.empty())
+            return format(Message::NoConnectionBecause, l, utf8(o.value), utf8(o.detail));
+        return format(Message::NoConnection, l, utf8(o.value));
+    case OutcomeCode::TimedOut:
+        if (!o.value.empty())
+            return format(Message::TimedOutAt, l, utf8(o.value), count);
+        return format(Message::TimedOut, l, count);
+    case OutcomeCode::NoAnswer:
+        if (!o.value.empty())
+            return format(Message::NoAnswerAt, l, utf8(o.value));
+        return format(Message::NoAnswer, l);
+    case OutcomeCode::AnswerTooLarge:
+        return format(Message::AnswerTooLarge, l, count);
+    case OutcomeCode::TruncatedAnswer:
+        return format(Message::TruncatedAnswer, l);
+    case OutcomeCode::ValueMissing:
+        return format(Message::ValueMissing, l, utf8(o.field));
+    case OutcomeCode::SendFailed:
+        if (!o.detail.empty())
+            return format(Message::SendFailedBecause, l, utf8(o.detail));
+        return format(Message::SendFailed, l);
+    case OutcomeCode::NotFound:
+        return format(Message::NotFound, l);
+    case OutcomeCode::Busy:
+        return format(Message::Busy, l);
+    case OutcomeCode::FamilyUnavailable:
+        return format(Message::FamilyUnavailable, l, familyName(o.kind));
+    }
+    return {};
+}
+
+} // namespace
+
+QString outcomeText(const Outcome &outcome, Language language)
+{
+    QString text = mainText(outcome, language);
+    const QString family = familyName(outcome.kind);
+    for (const std::string &field : outcome.notCarried)
+        text += format(Message::NotCarried, language, fieldLabel(field, language), family);
+    return text;
+}
+
+QString fieldLabel(std::string_view field, Language language)
+{
+    for (const FieldRow &row : kFieldLabels)
+        if (row.field == field)
+            return pick(row.label, language);
+    return QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
+}
