@@ -1,6 +1,7 @@
 // How a sighting and a tick of ageing scale with the number of cameras listed.
 #include "core/DeviceFamily.h"
 #include "core/DeviceListModel.h"
+#include "protocols/VCodec.h"
 
 #include <benchmark/benchmark.h>
 

@@ -112,6 +112,26 @@ class Settings(unittest.TestCase):
         self.assertEqual((camera["szIP"], camera["szName"], camera["IpAss"]),
                          ("192.168.77.60", "Sala 2", 0))
 
+    def test_settings_leave_only_by_the_interface_the_camera_answered_on(self):
+        # A second adapter whose segment has a listener and no camera: discovery reaches it,
+        # settings (which carry credentials) must not.
+        other = self.lab.add_segment("10.214.0.1/24", ["172.16.9.2/24"])
+        listener = self.lab.start_sim(other, {"cameras": []})
+        cases = [
+            ("V", V_CAM["mac"], 10000, lambda d: len(d) == 84),
+            ("R3", R3_CAM["mac"], 8002, lambda d: d.startswith(b"CMD ")),
+            ("R6", R6_CAM["mac"], 6801, lambda d: len(d) == 264),
+        ]
+        for family, mac, port, is_setting in cases:
+            with self.subTest(family=family):
+                result = self.set("--family", family, "--mac", mac, "--dns1", "9.9.9.10",
+                                  password="admin")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(len([d for d in self.sim.datagrams(port) if is_setting(d)]), 1)
+                heard = listener.datagrams(port)
+                self.assertTrue(heard, "discovery goes out on every interface")
+                self.assertEqual([d for d in heard if is_setting(d)], [])
+
     def test_bad_address_sends_nothing_and_names_the_field(self):
         cases = [
             ("V", V_CAM["mac"], ["--gateway", "192.168.77.300"], "Gateway"),
