@@ -120,6 +120,42 @@ TEST(DeviceList, SameMacInTwoFamiliesGivesTwoEntriesAndUnknownKindsAreDropped)
     EXPECT_EQ(model.find(KindV, "00:11:22:33:44:5"), nullptr);
 }
 
+TEST(DeviceList, EachEntryRemembersWhereItsLastAnswerCameFrom)
+{
+    DeviceListModel model;
+    const DeviceRecord cam = device(KindV, "aa:bb");
+    model.addSighting(cam, Arrival{3, QHostAddress(QStringLiteral("192.168.1.10"))});
+    EXPECT_EQ(model.arrivalOf(KindV, "aa:bb").interfaceIndex, 3);
+    // The same answer through another adapter: the newest arrival counts, even unchanged.
+    model.addSighting(cam, Arrival{5, QHostAddress(QStringLiteral("10.0.0.10"))});
+    const Arrival latest = model.arrivalAt(model.rowOf(KindV, "aa:bb"));
+    EXPECT_EQ(latest.interfaceIndex, 5);
+    EXPECT_EQ(latest.source, QHostAddress(QStringLiteral("10.0.0.10")));
+    // Unknown entries have no arrival.
+    EXPECT_EQ(model.arrivalOf(KindV3, "aa:bb").interfaceIndex, 0);
+    EXPECT_EQ(model.arrivalAt(7).interfaceIndex, 0);
+}
+
+TEST(DeviceList, ColumnCaptionsStartPortugueseAndFollowThePresenter)
+{
+    DeviceListModel model;
+    const auto captions = [&] {
+        QStringList out;
+        for (int c = 0; c < model.columnCount(); ++c)
+            out << model.headerData(c, Qt::Horizontal).toString();
+        return out;
+    };
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("S\u00e9rie"), QStringLiteral("Nome"),
+                                       QStringLiteral("IP")}));
+    QSignalSpy changed(&model, &QAbstractItemModel::headerDataChanged);
+    model.setColumnCaptions(QStringLiteral("Series"), QStringLiteral("Name"), QStringLiteral("IP"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][1].toInt(), 0);
+    EXPECT_EQ(changed[0][2].toInt(), DeviceListModel::ColumnCount - 1);
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Series"), QStringLiteral("Name"),
+                                       QStringLiteral("IP")}));
+}
+
 TEST(DeviceList, AgeingRemovesAtExactlyZero)
 {
     DeviceListModel model;
