@@ -1,6 +1,9 @@
 #include "app/Commands.h"
 
+#include "app/InterruptWatcher.h"
 #include "app/RecordOutput.h"
+#include "app/TerminalInput.h"
+#include "core/AddressText.h"
 #include "core/DeviceFamily.h"
 #include "search/EditedRecord.h"
 #include "search/OutcomeText.h"
@@ -9,7 +12,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,16 +22,20 @@
 namespace {
 
 constexpr int kUsageError = 2;
+// The credentials dialog takes at most this many characters per field; cameras compare them
+// as a whole, so a longer value is refused rather than cut.
+constexpr int kCredentialLimit = 13;
 
+// Lines often carry camera text: control and bidi characters are shown escaped.
 void printLine(std::FILE *to, const QString &line)
 {
-    std::fprintf(to, "%s\n", line.toLocal8Bit().constData());
+    std::fprintf(to, "%s\n", terminalSafe(line).toLocal8Bit().constData());
 }
 
 // Parses args for a subcommand; prints help or the error. Returns an exit status when the
 // command should stop here.
 std::optional<int> parse(QCommandLineParser &parser, const QString &command,
-                         const QStringList &args)
+                         const QStringList &args, const QString &epilogue = {})
 {
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
@@ -42,7 +48,8 @@ std::optional<int> parse(QCommandLineParser &parser, const QString &command,
         // Qt names the binary by its full path; the first line is ours.
         QString text = parser.helpText();
         text = text.mid(text.indexOf(QLatin1Char('\n')) + 1);
-        std::printf("Usage: camfinder %s [options]\n%s", qPrintable(command), qPrintable(text));
+        std::printf("Usage: camfinder %s [options]\n%s%s", qPrintable(command), qPrintable(text),
+                    qPrintable(epilogue));
         return 0;
     }
     if (!parser.positionalArguments().isEmpty()) {
@@ -71,11 +78,22 @@ std::optional<int> intOption(const QCommandLineParser &parser, const QCommandLin
     return value;
 }
 
-bool startSession(SearchSession &session)
+bool startSession(SearchSession &session, const QString &command)
 {
+    if (!SearchSession::hasNetwork()) {
+        printLine(stderr, QStringLiteral("camfinder %1: no IPv4 network interface is up; connect "
+                                         "this PC to the camera network first")
+                              .arg(command));
+        return false;
+    }
     const bool started = session.start();
     for (const QString &e : session.errors())
         printLine(stderr, QStringLiteral("camfinder: ") + e);
+    if (!started)
+        printLine(stderr, QStringLiteral("camfinder %1: no camera family could start; another "
+                                         "copy of camfinder (or another program) may hold the "
+                                         "UDP ports")
+                              .arg(command));
     return started;
 }
 
@@ -85,6 +103,41 @@ QString macKey(const QString &mac)
     QString k = mac;
     k.remove(QLatin1Char(':')).remove(QLatin1Char('-'));
     return k.toUpper();
+}
+
+// Any common spelling of six bytes: pairs with ':' or '-' or nothing between, any case.
+bool isMacText(const QString &mac)
+{
+    const QString key = macKey(mac);
+    if (key.size() != 12)
+        return false;
+    return std::all_of(key.begin(), key.end(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    });
+}
+
+// The credential presets of every family, for the help texts.
+QString presetsText(bool information)
+{
+    if (information) {
+        const Credentials c = informationPreset();
+        return QStringLiteral("user %1, password %2 for every family")
+            .arg(QString::fromStdString(c.user), QString::fromStdString(c.password));
+    }
+    QStringList parts;
+    for (const DeviceFamily &f : deviceFamilies()) {
+        const QString name = QString::fromLatin1(f.name.data(), static_cast<qsizetype>(f.name.size()));
+        if (!f.asksCredentials)
+            parts << QStringLiteral("%1 none (its settings carry no credentials)").arg(name);
+        else
+            parts << QStringLiteral("%1 user %2, password %3")
+                         .arg(name, QString::fromStdString(f.applyPreset.user),
+                              f.applyPreset.password.empty()
+                                  ? QStringLiteral("empty")
+                                  : QString::fromStdString(f.applyPreset.password));
+    }
+    return parts.join(QStringLiteral("; "));
 }
 
 // The entry of kind whose MAC is mac: exact first, then ignoring case and separators.
@@ -154,16 +207,20 @@ struct Target {
     QCommandLineOption family{QStringLiteral("family"),
                               QStringLiteral("Camera family: V, R3, V3 or R6."),
                               QStringLiteral("FAMILY")};
-    QCommandLineOption mac{QStringLiteral("mac"), QStringLiteral("The camera's MAC, as listed."),
+    QCommandLineOption mac{QStringLiteral("mac"),
+                           QStringLiteral("The camera's MAC, as listed (':', '-' or no separators, "
+                                          "any case)."),
                            QStringLiteral("MAC")};
     QCommandLineOption wait{QStringLiteral("wait-ms"),
-                            QStringLiteral("How long to wait for the camera (default 3000)."),
+                            QStringLiteral("How long to wait for the camera to answer discovery "
+                                           "(default 3000); for R6 info also for its query answers."),
                             QStringLiteral("MS")};
     QCommandLineOption user{QStringLiteral("user"),
                             QStringLiteral("Camera user name (default admin)."),
                             QStringLiteral("U")};
     QCommandLineOption passwordStdin{QStringLiteral("password-stdin"),
-                                     QStringLiteral("Read the camera password from standard input.")};
+                                     QStringLiteral("Read the camera password from standard input "
+                                                    "(at a terminal: prompted, not echoed).")};
     QCommandLineOption json{QStringLiteral("json"), QStringLiteral("Print JSON.")};
 
     std::int32_t kind = 0;
@@ -188,6 +245,12 @@ struct Target {
             return false;
         }
         kind = f->kind;
+        if (!isMacText(parser.value(mac))) {
+            printLine(stderr, QStringLiteral("camfinder %1: --mac '%2' is not a MAC address (six "
+                                             "hexadecimal pairs, with ':', '-' or nothing between)")
+                                  .arg(command, parser.value(mac)));
+            return false;
+        }
         const auto w = intOption(parser, wait, command, 3000, 0, 86400000);
         if (!w)
             return false;
@@ -195,16 +258,23 @@ struct Target {
         return true;
     }
 
-    // The credentials: the presets, --user, and the password from standard input, each cut to
-    // the 13 characters the credentials dialog takes.
-    Credentials credentials(const QCommandLineParser &parser, Credentials c) const
+    // The credentials: the presets, --user, and the password from standard input. A value
+    // longer than the dialog takes is a usage error, printed here.
+    std::optional<Credentials> credentials(const QCommandLineParser &parser, Credentials c,
+                                           const QString &command) const
     {
         if (parser.isSet(user))
-            c.user = parser.value(user).left(13).toStdString();
-        if (parser.isSet(passwordStdin)) {
-            QTextStream in(stdin);
-            QString line = in.readLine();
-            c.password = line.left(13).toStdString();
+            c.user = parser.value(user).toStdString();
+        if (parser.isSet(passwordStdin))
+            c.password = readSecretLine("Camera password: ");
+        for (const auto &[what, value] : {std::pair{"--user", &c.user},
+                                          std::pair{"the password", &c.password}}) {
+            if (QString::fromStdString(*value).size() > kCredentialLimit) {
+                printLine(stderr, QStringLiteral("camfinder %1: %2 is longer than %3 characters")
+                                      .arg(command, QLatin1String(what))
+                                      .arg(kCredentialLimit));
+                return std::nullopt;
+            }
         }
         return c;
     }
@@ -214,7 +284,7 @@ struct Target {
 std::optional<DeviceRecord> findCamera(SearchSession &session, const Target &target,
                                        const QCommandLineParser &parser, const QString &command)
 {
-    if (!startSession(session))
+    if (!startSession(session, command))
         return std::nullopt;
     session.sendDiscovery();
     const QString wanted = parser.value(target.mac);
@@ -260,9 +330,16 @@ int runScan(const QStringList &args)
         return kUsageError;
 
     SearchSession session;
-    if (!startSession(session))
+    if (!startSession(session, cmd))
         return 1;
 
+    // Interrupted, the scan still prints what it has found so far.
+    int status = 0;
+    InterruptWatcher interrupts;
+    QObject::connect(&interrupts, &InterruptWatcher::interrupted, qApp, [&](int exitStatus) {
+        status = exitStatus;
+        QCoreApplication::quit();
+    });
     int sent = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, &session, [&] {
@@ -283,7 +360,7 @@ int runScan(const QStringList &args)
         parser.isSet(json) ? listJson(session.list()) : listText(session.list());
     std::fputs(out.c_str(), stdout);
     session.shutdown();
-    return 0;
+    return status;
 }
 
 int runInfo(const QStringList &args)
@@ -292,11 +369,18 @@ int runInfo(const QStringList &args)
     QCommandLineParser parser;
     Target target;
     target.addTo(parser);
-    if (const auto stop = parse(parser, cmd, args))
+    const QString epilogue =
+        QStringLiteral("\nDefault credentials: %1.\nExit status: 0 read, 1 camera not found, "
+                       "refused or no answer, 2 usage error.\n")
+            .arg(presetsText(true));
+    if (const auto stop = parse(parser, cmd, args, epilogue))
         return *stop;
     if (!target.read(parser, cmd))
         return kUsageError;
-    const Credentials credentials = target.credentials(parser, informationPreset());
+    const std::optional<Credentials> credentials =
+        target.credentials(parser, informationPreset(), cmd);
+    if (!credentials)
+        return kUsageError;
 
     SearchSession session;
     const std::optional<DeviceRecord> entry = findCamera(session, target, parser, cmd);
@@ -306,7 +390,7 @@ int runInfo(const QStringList &args)
     const int r6WaitMs = std::max(target.waitMs, 500);
     const auto [outcome, record] =
         waitForOutcome(session, &SearchSession::informationFinished, [&] {
-            session.queryInformation(entry->nDevType, entry->szMac, credentials, r6WaitMs);
+            session.queryInformation(entry->nDevType, entry->szMac, *credentials, r6WaitMs);
         });
     session.shutdown();
     if (!outcome.succeeded()) {
@@ -328,17 +412,24 @@ int runSet(const QStringList &args)
                                   QString::fromLatin1(value));
     };
     const QCommandLineOption name = valueOption("name", "New camera name.", "TEXT");
-    const QCommandLineOption port = valueOption("port", "New HTTP port.", "N");
+    const QCommandLineOption port = valueOption("port", "New HTTP port (1 to 65535).", "N");
     const QCommandLineOption network =
         valueOption("network", "Address assignment: pppoe, dhcp or fixed.", "TYPE");
     const QCommandLineOption ip = valueOption("ip", "New IP address.", "A");
     const QCommandLineOption mask = valueOption("mask", "New subnet mask.", "A");
     const QCommandLineOption gateway = valueOption("gateway", "New gateway.", "A");
     const QCommandLineOption dns1 = valueOption("dns1", "New primary DNS server.", "A");
-    const QCommandLineOption dns2 = valueOption("dns2", "New secondary DNS server.", "A");
+    const QCommandLineOption dns2 =
+        valueOption("dns2", "New secondary DNS server (may be empty).", "A");
     const QCommandLineOption dns = valueOption("dns", "DNS servers: auto or custom.", "MODE");
     parser.addOptions({name, port, network, ip, mask, gateway, dns1, dns2, dns});
-    if (const auto stop = parse(parser, cmd, args))
+    const QString epilogue =
+        QStringLiteral("\nDefault credentials: %1.\nOptions left out keep the camera's values. "
+                       "Values a family's command cannot carry (a name for V3, say) are reported "
+                       "and not sent.\nExit status: 0 done, 1 camera not found, refused, no "
+                       "answer, invalid address or a value not carried, 2 usage error.\n")
+            .arg(presetsText(false));
+    if (const auto stop = parse(parser, cmd, args, epilogue))
         return *stop;
     if (!target.read(parser, cmd))
         return kUsageError;
@@ -366,11 +457,38 @@ int runSet(const QStringList &args)
         }
         dnsAuto = mode == QLatin1String("auto");
     }
-    if (parser.isSet(port) && parser.value(port).trimmed().isEmpty()) {
-        printLine(stderr, QStringLiteral("camfinder set: --port must not be empty (Please input HTTP port.)"));
-        return kUsageError;
+    if (parser.isSet(port)) {
+        const QString text = parser.value(port).trimmed();
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        if (text.isEmpty()) {
+            printLine(stderr, QStringLiteral("camfinder set: --port must not be empty (Please input HTTP port.)"));
+            return kUsageError;
+        }
+        // Port 0 would leave the camera without a reachable web page.
+        if (!ok || value < 1 || value > 65535) {
+            printLine(stderr, QStringLiteral("camfinder set: --port must be a number from 1 to 65535"));
+            return kUsageError;
+        }
     }
-    const Credentials credentials = target.credentials(parser, familyOf(target.kind)->applyPreset);
+    // Typed addresses are checked before anything is sent or awaited; only the second DNS
+    // server may be empty.
+    for (const auto &[option, field] :
+         {std::pair{&ip, "szIP"}, std::pair{&mask, "szSubMask"}, std::pair{&gateway, "szGateway"},
+          std::pair{&dns1, "szDnsServer"}, std::pair{&dns2, "szDnsServer2"}}) {
+        if (!parser.isSet(*option))
+            continue;
+        const std::string value = parser.value(*option).toStdString();
+        if (value.empty() ? option != &dns2 : !bytesFromDotted(value)) {
+            printLine(stderr, QStringLiteral("camfinder set: ") +
+                                  english(Outcome::badField(field, value)));
+            return 1;
+        }
+    }
+    const std::optional<Credentials> credentials =
+        target.credentials(parser, familyOf(target.kind)->applyPreset, cmd);
+    if (!credentials)
+        return kUsageError;
 
     SearchSession session;
     const std::optional<DeviceRecord> found = findCamera(session, target, parser, cmd);
@@ -399,26 +517,30 @@ int runSet(const QStringList &args)
     EditError editError = EditError::None;
     const std::optional<DeviceRecord> edited = readEditedRecord(entry, page, &editError);
     if (!edited) {
-        printLine(stderr, editError == EditError::EmptyPort
-                              ? QStringLiteral("camfinder set: --port must not be empty")
-                              : QStringLiteral("camfinder set: --port must be a number from 0 to 65535"));
-        return kUsageError;
+        // Only the camera's own port can be wrong here: a typed one was checked above.
+        printLine(stderr, QStringLiteral("camfinder set: the camera's HTTP port \"%1\" cannot be "
+                                         "sent back; give one with --port")
+                              .arg(QString::fromStdString(page.port)));
+        return 1;
     }
 
     const Outcome outcome = waitForOutcome(session, &SearchSession::applyFinished, [&] {
-                                session.apply(*edited, credentials);
+                                session.apply(*edited, *credentials);
                             }).first;
     session.shutdown();
     const QString message = english(outcome);
-    if (!outcome.succeeded()) {
-        printLine(stderr, QStringLiteral("camfinder set: ") + message);
-        return 1;
-    }
+    // Something asked for and left out is not done, even when the rest went out.
+    const bool done = outcome.succeeded() && outcome.notCarried.empty();
     if (parser.isSet(target.json))
-        printRecord(*edited, true);
-    else
+        std::fputs(outcomeJson(outcomeCodeName(outcome.code), message.toStdString(),
+                               outcome.notCarried, *edited)
+                       .c_str(),
+                   stdout);
+    if (!done)
+        printLine(stderr, QStringLiteral("camfinder set: ") + message);
+    else if (!parser.isSet(target.json))
         printLine(stdout, QStringLiteral("%1 %2: %3")
                               .arg(familyText(entry.nDevType), QString::fromStdString(entry.szMac),
                                    message));
-    return 0;
+    return done ? 0 : 1;
 }

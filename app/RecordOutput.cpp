@@ -1,5 +1,7 @@
 #include "app/RecordOutput.h"
 
+#include "core/DeviceFamily.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -51,21 +53,12 @@ std::string jsonString(const std::string &local)
     return out + "\"";
 }
 
-// Control characters (an R6 mode byte, say) shown as \xNN so a terminal stays sane.
+// Control characters (an R6 mode byte, say), C1 controls and bidi overrides that a camera put
+// in its texts are shown escaped, so camera text cannot drive the terminal.
 std::string printable(const std::string &local)
 {
-    std::string out;
-    for (const char c : utf8(local)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", u);
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return terminalSafe(QString::fromLocal8Bit(local.data(), static_cast<qsizetype>(local.size())))
+        .toStdString();
 }
 
 // Display width in characters, for column alignment.
@@ -74,11 +67,34 @@ std::size_t width(const std::string &s)
     return static_cast<std::size_t>(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).size());
 }
 
+bool isBidiControl(char32_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
 } // namespace
+
+QString terminalSafe(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            out += QStringLiteral("\\x%1").arg(static_cast<uint>(c), 2, 16, QLatin1Char('0'));
+        else if (isBidiControl(c))
+            out += QStringLiteral("\\u%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0'));
+        else
+            out += QString::fromUcs4(&c, 1);
+    }
+    return out;
+}
 
 std::string recordJson(const DeviceRecord &record, const std::string &caption)
 {
-    std::string out = "{\"type\": " + jsonString(caption);
+    const DeviceFamily *family = familyOf(record.nDevType);
+    std::string out = "{\"type\": " + jsonString(caption) + ", \"family\": " +
+                      jsonString(family ? std::string(family->name) : std::string());
     forEachField(record, [&](const char *name, const auto &value) {
         using T = std::decay_t<decltype(value)>;
         out += ", \"";
@@ -92,6 +108,17 @@ std::string recordJson(const DeviceRecord &record, const std::string &caption)
             out += std::to_string(value);
     });
     return out + "}";
+}
+
+std::string outcomeJson(const std::string &code, const std::string &message,
+                        const std::vector<std::string> &notCarried, const DeviceRecord &edited)
+{
+    std::string out = "{\"outcome\": " + jsonString(code) + ", \"message\": " + jsonString(message) +
+                      ", \"notCarried\": [";
+    for (std::size_t i = 0; i < notCarried.size(); ++i)
+        out += (i ? ", " : "") + jsonString(notCarried[i]);
+    return out + "], \"record\": " + recordJson(edited, std::string(captionOf(edited.nDevType))) +
+           "}\n";
 }
 
 std::string listJson(const DeviceListModel &list)

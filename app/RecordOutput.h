@@ -4,13 +4,26 @@
 #include "core/DeviceListModel.h"
 #include "core/DeviceRecord.h"
 
+#include <QString>
+
 #include <string>
+#include <vector>
 
 // Printing records for the command line.
 
-// A JSON object: "type" (the list caption) then every field under its record name. Texts are
+// text with C0 and C1 control characters as \xNN and bidi controls as \uNNNN, so camera text
+// printed to a terminal shows as text instead of acting on the terminal.
+QString terminalSafe(const QString &text);
+
+// A JSON object: "type" (the list caption), "family" (the command-line name), then every
+// field under its record name. Texts are
 // emitted as valid UTF-8 whatever bytes a camera sent.
 std::string recordJson(const DeviceRecord &record, const std::string &caption);
+
+// What set did, as one JSON object: "outcome" (a code name), "message", "notCarried" (record
+// field names) and "record" (the edited record).
+std::string outcomeJson(const std::string &code, const std::string &message,
+                        const std::vector<std::string> &notCarried, const DeviceRecord &edited);
 
 // The list as a JSON array, in list order.
 std::string listJson(const DeviceListModel &list);

@@ -126,7 +126,7 @@ std::string macDisplayForm(std::string_view mac)
     return out;
 }
 
-std::optional<FieldValue> firstBadAddress(const DeviceRecord &r, bool withDns2, bool allowEmpty)
+std::optional<FieldValue> firstBadAddress(const DeviceRecord &r)
 {
     const std::pair<const char *, const std::string *> fields[] = {
         {"szIP", &r.szIP},
@@ -136,9 +136,8 @@ std::optional<FieldValue> firstBadAddress(const DeviceRecord &r, bool withDns2, 
         {"szDnsServer2", &r.szDnsServer2},
     };
     for (const auto &[name, value] : fields) {
-        if (!withDns2 && value == &r.szDnsServer2)
-            break;
-        if (value->empty() ? !allowEmpty : !bytesFromDotted(*value))
+        const bool mayBeEmpty = value == &r.szDnsServer2;
+        if (value->empty() ? !mayBeEmpty : !bytesFromDotted(*value))
             return FieldValue{name, *value};
     }
     return std::nullopt;

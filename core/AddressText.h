@@ -39,7 +39,7 @@ struct FieldValue {
     std::string value;
 };
 
-// The first address field of r, in the order szIP, szSubMask, szGateway, szDnsServer and (with
-// withDns2) szDnsServer2, that is not a dotted address of four parts 0-255; nothing when all
-// are. An empty value passes when allowEmpty is set.
-std::optional<FieldValue> firstBadAddress(const DeviceRecord &r, bool withDns2, bool allowEmpty);
+// The first address field of r, in the order szIP, szSubMask, szGateway, szDnsServer,
+// szDnsServer2, that is not a dotted address of four parts 0-255; nothing when all are. Only
+// the second DNS server may be empty: a camera without the others is unreachable.
+std::optional<FieldValue> firstBadAddress(const DeviceRecord &r);

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 // One camera as the engines read it from an answer. Texts are 8-bit strings in the
 // local 8-bit encoding (UTF-8 on Linux); the field order matches the wire-era record.
@@ -91,4 +94,16 @@ void forEachField(Record &r, Visit &&visit)
     visit("szPwd", r.szPwd);
     visit("nCHCount", r.nCHCount);
     visit("nCnt", r.nCnt);
+}
+
+// The value of the text field named name; nothing when there is no such text field.
+inline std::optional<std::string> textField(const DeviceRecord &r, std::string_view name)
+{
+    std::optional<std::string> out;
+    forEachField(r, [&](const char *field, const auto &value) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>)
+            if (name == field)
+                out = value;
+    });
+    return out;
 }

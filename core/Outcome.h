@@ -13,6 +13,7 @@ enum class OutcomeCode {
     NothingToChange,    // the edited values equal the camera's: nothing was sent
     BadField,           // field (a record field name) and value: refused before sending
     BadCameraAddress,   // value: the camera's own address, which a request cannot go to
+    BadCameraField,     // field and value: the camera's own value, which it cannot be sent back
     CameraRefused,      // the camera answered but did not take the settings
     CredentialsRefused, // the camera refused the user name or password
     HttpStatus,         // count: the HTTP status of an answer that ends the operation

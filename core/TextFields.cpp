@@ -2,7 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QUrl>
+
+#include <array>
 
 std::string byteFieldToText(std::span<const std::uint8_t> field)
 {
@@ -54,10 +55,39 @@ std::string withoutLineBreaks(std::string_view text)
     return out;
 }
 
+namespace {
+
+// Bytes that go out as %XX: those that would end or split a query value (space # % & + = ?),
+// those a strict URL parser refuses unencoded (" < > \ ^ ` { | }), controls and every byte of
+// a non-ASCII character. Other printable ASCII goes as typed, since some cameras compare the
+// raw query with what the user typed.
+constexpr std::array<bool, 256> kEncodedBytes = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b)
+        table[b] = b < 0x20 || b >= 0x7F;
+    for (const unsigned char c : std::string_view(" \"#%&+=?<>\\^`{|}"))
+        table[c] = true;
+    return table;
+}();
+
+} // namespace
+
 std::string percentEncoded(std::string_view value)
 {
-    return QUrl::toPercentEncoding(QByteArray(value.data(), static_cast<qsizetype>(value.size())))
-        .toStdString();
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size());
+    for (const char c : value) {
+        const auto b = static_cast<unsigned char>(c);
+        if (!kEncodedBytes[b]) {
+            out += c;
+            continue;
+        }
+        out += '%';
+        out += kHex[b >> 4];
+        out += kHex[b & 0x0F];
+    }
+    return out;
 }
 
 std::string utf8ToLocal8Bit(std::string_view utf8)

@@ -17,7 +17,9 @@ std::string_view cutToWidth(std::string_view text, std::size_t width);
 // text without CR, LF and NUL, for values put into line-oriented requests.
 std::string withoutLineBreaks(std::string_view text);
 
-// A value for a URL query: everything but A-Z a-z 0-9 - . _ ~ as %XX.
+// A value for a URL query: space " # % & + < = > ? \ ^ ` { | }, control bytes (below 0x20 and
+// 0x7F) and bytes from 0x80 (the UTF-8 bytes of non-ASCII text) as %XX with upper-case hex
+// digits; all other printable ASCII as typed.
 std::string percentEncoded(std::string_view value);
 
 // UTF-8 bytes to the local 8-bit encoding (unchanged on UTF-8 systems, invalid bytes replaced).

@@ -45,15 +45,21 @@ QByteArray encodeR3Search(std::string_view clientId)
 
 std::string r3ItemValue(std::string_view text, std::string_view key)
 {
-    const std::size_t at = text.find(key);
-    if (at == std::string_view::npos)
+    // An item counts only where a line starts with "key=": a value never holds a CR, so a key
+    // written inside a camera's name or model cannot be taken for the item itself.
+    if (key.empty())
         return {};
-    const std::size_t eq = text.find('=', at);
-    if (eq == std::string_view::npos)
-        return {};
-    std::string_view value = text.substr(eq + 1);
-    value = value.substr(0, std::min(value.find('\r'), kMaxItemValue));
-    return std::string(value);
+    for (std::size_t at = text.find(key); at != std::string_view::npos;
+         at = text.find(key, at + 1)) {
+        const bool lineStart = at == 0 || (at >= 2 && text.substr(at - 2, 2) == "\r\n");
+        const std::size_t eq = at + key.size();
+        if (!lineStart || eq >= text.size() || text[eq] != '=')
+            continue;
+        std::string_view value = text.substr(eq + 1);
+        value = value.substr(0, std::min(value.find('\r'), kMaxItemValue));
+        return std::string(value);
+    }
+    return {};
 }
 
 std::optional<DeviceRecord> decodeR3Answer(QByteArrayView datagram, std::string_view clientId)
@@ -69,7 +75,7 @@ std::optional<DeviceRecord> decodeR3Answer(QByteArrayView datagram, std::string_
     d.szMultiIP = r3ItemValue(text, "Device-ID");
     d.szName = r3ItemValue(text, "Device-Name");
     d.szAcc = r3ItemValue(text, "Device-Model");
-    d.szIP = r3ItemValue(text, "IP=");
+    d.szIP = r3ItemValue(text, "IP");
     d.szSubMask = r3ItemValue(text, "MASK");
     d.szMac = r3ItemValue(text, "MAC");
     d.szGateway = r3ItemValue(text, "Gateway");
@@ -159,7 +165,7 @@ SettingCommands r3SettingCommands(const DeviceRecord &current, const DeviceRecor
                  n.nLoginDDNSInterval, n.szMac) !=
         std::tie(o.szIP, o.szSubMask, o.szGateway, o.nCHCount, o.szDnsServer, o.szDnsServer2,
                  o.nLoginDDNSInterval, o.szMac)) {
-        result.badAddress = firstBadAddress(n, true, true);
+        result.badAddress = firstBadAddress(n);
         if (result.badAddress)
             return result;
         out.push_back(encodeR3NetworkCmd(n, clientId, user, pwd));

@@ -15,8 +15,9 @@
 
 QByteArray encodeR3Search(std::string_view clientId);
 
-// Value of item key in an answer: from the first occurrence of key, the text after the next
-// '=' up to the next CR, at most 256 characters. Empty when key does not occur.
+// Value of item key (the bare name, without '=') in an answer: the first line, at the start of
+// the text or after CR LF, that begins with "key=" gives the text after '=' up to the next CR,
+// at most 256 characters. Empty when no line begins so.
 std::string r3ItemValue(std::string_view text, std::string_view key);
 
 // A discovery answer for clientId; nothing for anything else.

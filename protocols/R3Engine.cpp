@@ -34,8 +34,11 @@ void R3Engine::sendDiscovery()
 void R3Engine::apply(const DeviceRecord &current, const DeviceRecord &edited,
                      const Credentials &credentials)
 {
+    SettingCommands commands = r3SettingCommands(current, edited, m_clientId, credentials);
+    // The network command sends the camera's own DNS mode, not the page's.
+    commands.notCarried = changedFields(current, edited, {"bDnsServerAuto"});
     const int onlyInterface = arrivalInterface(current);
-    finishUdpSetting(r3SettingCommands(current, edited, m_clientId, credentials), *m_sendSocket,
+    finishUdpSetting(commands, *m_sendSocket,
                      [&](const QByteArray &datagram) {
                          return sendMulticast(*m_sendSocket, datagram, groupAddress(),
                                               family().cameraPort, onlyInterface) > 0;

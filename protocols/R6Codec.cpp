@@ -141,7 +141,7 @@ QByteArray encodeR6Query(const DeviceRecord &dev, std::uint16_t cmd)
 SettingCommands encodeR6Modify(const DeviceRecord &current, const DeviceRecord &edited)
 {
     SettingCommands out;
-    out.badAddress = firstBadAddress(edited, true, true);
+    out.badAddress = firstBadAddress(edited);
     if (out.badAddress)
         return out;
     QByteArray buf = message(R6Modify, 2 * kR6BlockSize);

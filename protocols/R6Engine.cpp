@@ -30,8 +30,11 @@ void R6Engine::queryDevice(const DeviceRecord &dev)
 
 void R6Engine::apply(const DeviceRecord &current, const DeviceRecord &edited, const Credentials &)
 {
+    SettingCommands commands = encodeR6Modify(current, edited);
+    // The network block has no DNS mode.
+    commands.notCarried = changedFields(current, edited, {"bDnsServerAuto"});
     const int onlyInterface = arrivalInterface(current);
-    finishUdpSetting(encodeR6Modify(current, edited), *m_socket, [&](const QByteArray &datagram) {
+    finishUdpSetting(commands, *m_socket, [&](const QByteArray &datagram) {
         return sendBroadcast(*m_socket, datagram, family().cameraPort, onlyInterface) > 0;
     });
 }

@@ -40,10 +40,9 @@ std::optional<DeviceRecord> decodeV3Answer(QByteArrayView datagram)
 
 bool v3SettingsDiffer(const DeviceRecord &o, const DeviceRecord &n)
 {
-    return std::tie(n.szMac, n.szIP, n.szName, n.szSubMask, n.szGateway, n.Port, n.szDnsServer,
-                    n.szDnsServer2) != std::tie(o.szMac, o.szIP, o.szName, o.szSubMask,
-                                                o.szGateway, o.Port, o.szDnsServer,
-                                                o.szDnsServer2);
+    return std::tie(n.szMac, n.szIP, n.szSubMask, n.szGateway, n.Port, n.szDnsServer,
+                    n.szDnsServer2) != std::tie(o.szMac, o.szIP, o.szSubMask, o.szGateway, o.Port,
+                                                o.szDnsServer, o.szDnsServer2);
 }
 
 std::string v3SettingsUrl(const DeviceRecord &oldDev, const DeviceRecord &newDev,

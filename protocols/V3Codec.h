@@ -18,7 +18,7 @@ QByteArray encodeV3Search();
 // Any datagram longer than 6 bytes is an answer, read as far as it goes.
 std::optional<DeviceRecord> decodeV3Answer(QByteArrayView datagram);
 
-// True when a field the settings page carries differs, so a settings request is worth sending.
+// True when a field the settings request carries differs, so a request is worth sending.
 bool v3SettingsDiffer(const DeviceRecord &current, const DeviceRecord &edited);
 
 // "http://ip:port/set_network.cgi?..." to the camera's current address; query values are

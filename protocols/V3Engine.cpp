@@ -21,15 +21,18 @@ void V3Engine::sendDiscovery()
 void V3Engine::finish(Outcome outcome)
 {
     outcome.kind = KindV3;
+    outcome.notCarried = m_notCarried;
     emit applyFinished(outcome);
 }
 
 void V3Engine::apply(const DeviceRecord &current, const DeviceRecord &edited,
                      const Credentials &credentials)
 {
+    // The request sets a fixed address and has no name or DNS mode.
+    m_notCarried = changedFields(current, edited, {"szName", "IpAss", "bDnsServerAuto"});
     if (!v3SettingsDiffer(current, edited))
         return finish(Outcome::of(OutcomeCode::NothingToChange));
-    if (const auto bad = firstBadAddress(edited, true, true))
+    if (const auto bad = firstBadAddress(edited))
         return finish(Outcome::badField(bad->field, bad->value));
     // The camera's own address must be sound before a request is addressed to it.
     if (!bytesFromDotted(current.szIP)) {

@@ -27,4 +27,5 @@ private:
 
     QUdpSocket *m_socket;
     HttpGetter *m_http;
+    std::vector<std::string> m_notCarried; // of the setting under way
 };

@@ -22,8 +22,12 @@ void VEngine::apply(const DeviceRecord &current, const DeviceRecord &edited,
 {
     // V cameras compare the credentials as typed without surrounding blanks.
     const Credentials trimmedCredentials{trimmed(credentials.user), trimmed(credentials.password)};
+    SettingCommands commands = encodeVSetting(edited, trimmedCredentials);
+    // The 84-byte command has no room for these; the camera keeps its own.
+    commands.notCarried =
+        changedFields(current, edited, {"szName", "szDnsServer2", "IpAss", "bDnsServerAuto"});
     const int onlyInterface = arrivalInterface(current);
-    finishUdpSetting(encodeVSetting(edited, trimmedCredentials), *m_socket, [&](const QByteArray &datagram) {
+    finishUdpSetting(commands, *m_socket, [&](const QByteArray &datagram) {
         return sendBroadcast(*m_socket, datagram, family().cameraPort, onlyInterface) > 0;
     });
 }

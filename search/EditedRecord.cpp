@@ -64,6 +64,8 @@ std::optional<DeviceRecord> readEditedRecord(const DeviceRecord &entry, const Pa
     const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
     if (ec != std::errc() || end != port.data() + port.size() || value > 65535)
         return fail(EditError::BadPort);
+    if (value == 0)
+        return fail(EditError::ZeroPort);
 
     DeviceRecord edited = entry;
     edited.szName = trimmed(page.name);

@@ -28,11 +28,12 @@ struct PageValues {
 // "Fixed IP" for IpAss 0, "Dynamic IP" for 1, nothing chosen otherwise.
 PageValues pageValuesOf(const DeviceRecord &record);
 
-enum class EditError { None, EmptyPort, BadPort };
+// ZeroPort: a camera set to port 0 has no reachable web page.
+enum class EditError { None, EmptyPort, BadPort, ZeroPort };
 
 // The edited record: a copy of the entry's record with the page's values written into it
 // (name trimmed, port, IpAss by kind and network type, R3's DHCP flag, addresses and DNS as
-// typed). Fails on an empty or out-of-range port.
+// typed). Fails on an empty, zero or out-of-range port.
 std::optional<DeviceRecord> readEditedRecord(const DeviceRecord &entry, const PageValues &page,
                                          EditError *error = nullptr);
 

@@ -7,7 +7,10 @@
 #include "core/RawExchange.h"
 #include "core/TextFields.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <optional>
 
 namespace {
 
@@ -23,6 +26,44 @@ int statusOf(std::string_view text)
     const char *first = text.data() + at + 9;
     const auto [end, ec] = std::from_chars(first, first + 3, status);
     return ec == std::errc() && end == first + 3 ? status : 0;
+}
+
+// The UID in a V camera's answer `P2PUID= "VSIM-000042-ABCDEFGH";`: after the key, '=', blanks
+// and the opening quote, at most 20 characters, ending early at a closing quote or line end.
+// Nothing when no "P2PUID" in the answer is followed by '='.
+std::optional<std::string> p2pUidOfVAnswer(std::string_view answer)
+{
+    constexpr std::string_view key = "P2PUID";
+    constexpr std::size_t kUidLength = 20;
+    for (std::size_t at = answer.find(key); at != std::string_view::npos;
+         at = answer.find(key, at + 1)) {
+        std::string_view rest = answer.substr(at + key.size());
+        while (!rest.empty() && rest.front() == ' ')
+            rest.remove_prefix(1);
+        if (rest.empty() || rest.front() != '=')
+            continue;
+        rest.remove_prefix(1);
+        while (!rest.empty() && rest.front() == ' ')
+            rest.remove_prefix(1);
+        if (!rest.empty() && rest.front() == '"')
+            rest.remove_prefix(1);
+        rest = rest.substr(0, std::min(rest.find_first_of("\"\r\n"), kUidLength));
+        return std::string(rest);
+    }
+    return std::nullopt;
+}
+
+// A V camera that does not take the user name and password answers with an error text
+// instead of the P2PUID line.
+bool readsAsRefusal(std::string_view answer)
+{
+    std::string lower(answer);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const std::string_view word : {"fail", "error", "denied", "unauthori"})
+        if (lower.find(word) != std::string::npos)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -90,11 +131,12 @@ void InformationQuery::queryV3(const Credentials &c)
     m_http->get(cameraUrl(entry, "/gettutkinfo.cgi" + query), [this, entry, query](HttpResult tutk) {
         if (!tutk.ok)
             return finish(tutk.failure);
+        std::string uid;
         if (!tutk.text.empty()) {
-            const std::string uid = extractValue(tutk.text, "uid");
+            uid = extractValue(tutk.text, "uid");
             store([&](DeviceRecord &r) { r.Uid = uid; });
         }
-        m_http->get(cameraUrl(entry, "/get_status.cgi" + query), [this](HttpResult status) {
+        m_http->get(cameraUrl(entry, "/get_status.cgi" + query), [this, uid](HttpResult status) {
             if (!status.ok)
                 return finish(status.failure);
             // The camera says "Failed" when it does not take the user name and password.
@@ -108,6 +150,11 @@ void InformationQuery::queryV3(const Credentials &c)
                 r.DeviceID = deviceId;
                 r.szWifiMac = wifi;
             });
+            if (uid.empty()) {
+                Outcome out = Outcome::of(OutcomeCode::ValueMissing);
+                out.field = "uid";
+                return finish(out);
+            }
             finish(Outcome::of(OutcomeCode::InformationRead));
         });
     });
@@ -120,12 +167,13 @@ void InformationQuery::queryR3(const Credentials &c)
         return rawCameraRequest(std::string("/cgi-bin/hi3510/param.cgi?cmd=") + cmd, entry.szIP,
                                 c.user, c.password);
     };
-    const auto takeUid = [this](const std::string &joined) {
+    // After a 200 OK the UID is stored as read; an answer cut off before it is no success.
+    const auto takeUid = [this](const std::string &joined) -> std::optional<Outcome> {
         if (joined.find("HTTP/1.1 200 OK") == std::string::npos)
-            return false;
+            return std::nullopt;
         const std::string uid = extractValue(joined, "p2p_uid");
         store([&](DeviceRecord &r) { r.Uid = uid; });
-        return true;
+        return Outcome::of(uid.empty() ? OutcomeCode::TruncatedAnswer : OutcomeCode::InformationRead);
     };
     // Neither spelling was answered with 200 OK: say what the camera said instead.
     const auto failure = [](const std::string &joined) {
@@ -143,15 +191,15 @@ void InformationQuery::queryR3(const Credentials &c)
             request("getp2pattr"), kR3AnswerLines, [this, request, takeUid, failure](HttpResult first) {
                 if (!first.ok)
                     return finish(first.failure);
-                if (takeUid(first.text))
-                    return finish(Outcome::of(OutcomeCode::InformationRead));
+                if (const auto read = takeUid(first.text))
+                    return finish(*read);
                 // Some firmware only knows the other spelling; ask on the same connection and
                 // read both answers together.
                 m_raw->exchange(request("gettp2pattr"), kR3AnswerLines,
                                 [this, takeUid, failure, joined = first.text](HttpResult second) {
                                     const std::string both = joined + second.text;
-                                    if (takeUid(both))
-                                        return finish(Outcome::of(OutcomeCode::InformationRead));
+                                    if (const auto read = takeUid(both))
+                                        return finish(*read);
                                     finish(failure(both));
                                 });
             });
@@ -165,16 +213,15 @@ void InformationQuery::queryV(const Credentials &c)
     m_http->get(url, [this](HttpResult answer) {
         if (!answer.ok)
             return finish(answer.failure);
-        if (answer.text.find("P2PUID") == std::string::npos) {
+        const std::optional<std::string> uid = p2pUidOfVAnswer(answer.text);
+        if (!uid) {
+            if (readsAsRefusal(answer.text))
+                return finish(Outcome::of(OutcomeCode::CredentialsRefused));
             Outcome out = Outcome::of(OutcomeCode::ValueMissing);
             out.field = "P2PUID";
             return finish(out);
         }
-        const std::size_t eq = answer.text.find('=');
-        const std::string uid = eq == std::string::npos || eq + 3 > answer.text.size()
-                                    ? std::string()
-                                    : answer.text.substr(eq + 3, 20);
-        store([&](DeviceRecord &r) { r.Uid = uid; });
+        store([&](DeviceRecord &r) { r.Uid = *uid; });
         finish(Outcome::of(OutcomeCode::InformationRead));
     });
 }

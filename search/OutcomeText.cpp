@@ -20,6 +20,7 @@ enum class Message {
     BadAddressField,
     BadOtherField,
     BadCameraAddress,
+    BadCameraField,
     CameraRefused,
     CredentialsRefused,
     HttpStatus,
@@ -76,6 +77,16 @@ const MessageRow kMessages[] = {
       "hiçbir şey gönderilmedi",
       "%1 \"%2\" não é um endereço válido (quatro números de 0 a 255 separados por pontos); nada "
       "foi enviado"}},
+    {Message::BadCameraField,
+     {"the camera's own %1 \"%2\" is not a valid address; type a new one (nothing was sent)",
+      "摄像机当前的%1 \"%2\" 不是有效的地址；请输入新的地址（未发送任何内容）",
+      "攝像機當前的%1 \"%2\" 不是有效的地址；請輸入新的地址（未發送任何內容）",
+      "카메라의 현재 %1 \"%2\"은(는) 올바른 주소가 아닙니다. 새 주소를 입력하십시오(아무것도 "
+      "보내지 않았습니다)",
+      "kameranın kendi %1 değeri \"%2\" geçerli bir adres değil; yenisini girin (hiçbir şey "
+      "gönderilmedi)",
+      "o %1 atual da câmera, \"%2\", não é um endereço válido; digite um novo (nada foi "
+      "enviado)"}},
     {Message::BadOtherField,
      {"%1 \"%2\" is not a valid value; nothing was sent", "%1 \"%2\" 不是有效的值；未发送任何内容",
       "%1 \"%2\" 不是有效的值；未發送任何內容",
@@ -260,6 +271,8 @@ QString mainText(const Outcome &o, Language l)
                       l, fieldLabel(o.field, l), utf8(o.value));
     case OutcomeCode::BadCameraAddress:
         return format(Message::BadCameraAddress, l, utf8(o.value));
+    case OutcomeCode::BadCameraField:
+        return format(Message::BadCameraField, l, fieldLabel(o.field, l), utf8(o.value));
     case OutcomeCode::CameraRefused:
         return format(Message::CameraRefused, l);
     case OutcomeCode::CredentialsRefused:
@@ -317,4 +330,51 @@ QString fieldLabel(std::string_view field, Language language)
         if (row.field == field)
             return pick(row.label, language);
     return QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
+}
+
+const char *outcomeCodeName(OutcomeCode code)
+{
+    switch (code) {
+    case OutcomeCode::Sent:
+        return "sent";
+    case OutcomeCode::Accepted:
+        return "accepted";
+    case OutcomeCode::InformationRead:
+        return "information-read";
+    case OutcomeCode::NothingToChange:
+        return "nothing-to-change";
+    case OutcomeCode::BadField:
+        return "bad-field";
+    case OutcomeCode::BadCameraAddress:
+        return "bad-camera-address";
+    case OutcomeCode::BadCameraField:
+        return "bad-camera-field";
+    case OutcomeCode::CameraRefused:
+        return "camera-refused";
+    case OutcomeCode::CredentialsRefused:
+        return "credentials-refused";
+    case OutcomeCode::HttpStatus:
+        return "http-status";
+    case OutcomeCode::NoConnection:
+        return "no-connection";
+    case OutcomeCode::TimedOut:
+        return "timed-out";
+    case OutcomeCode::NoAnswer:
+        return "no-answer";
+    case OutcomeCode::AnswerTooLarge:
+        return "answer-too-large";
+    case OutcomeCode::TruncatedAnswer:
+        return "truncated-answer";
+    case OutcomeCode::ValueMissing:
+        return "value-missing";
+    case OutcomeCode::SendFailed:
+        return "send-failed";
+    case OutcomeCode::NotFound:
+        return "not-found";
+    case OutcomeCode::Busy:
+        return "busy";
+    case OutcomeCode::FamilyUnavailable:
+        return "family-unavailable";
+    }
+    return "unknown";
 }

@@ -15,3 +15,6 @@ QString outcomeText(const Outcome &outcome, Language language);
 // The settings page's name of a record field ("szIP" -> "IP", "szName" -> "Name", ...); the
 // field name itself for a field the page does not show.
 QString fieldLabel(std::string_view field, Language language);
+
+// A stable English name of the code for machine-readable output ("sent", "bad-field", ...).
+const char *outcomeCodeName(OutcomeCode code);

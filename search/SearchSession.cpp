@@ -1,6 +1,7 @@
 #include "search/SearchSession.h"
 
 #include "core/HttpGetter.h"
+#include "protocols/InterfaceSend.h"
 #include "protocols/R3Engine.h"
 #include "protocols/R6Engine.h"
 #include "protocols/V3Engine.h"
@@ -95,6 +96,11 @@ bool SearchSession::start()
     return !m_engines.empty();
 }
 
+bool SearchSession::hasNetwork()
+{
+    return !broadcastInterfaces().isEmpty() || !multicastInterfaces().isEmpty();
+}
+
 CameraEngine *SearchSession::engineOf(std::int32_t kind) const
 {
     for (CameraEngine *engine : m_engines)
@@ -165,6 +171,7 @@ void SearchSession::apply(const DeviceRecord &edited, const Credentials &credent
     }
     CameraEngine *engine = engineOf(edited.nDevType);
     m_edited = edited;
+    m_current = *entry;
     m_applyKind = edited.nDevType;
     setBusy(true);
     // The engine works on a copy: the list may drop the entry while the operation runs.
@@ -172,11 +179,16 @@ void SearchSession::apply(const DeviceRecord &edited, const Credentials &credent
     engine->apply(current, edited, credentials);
 }
 
-void SearchSession::onApplyFinished(const Outcome &outcome)
+void SearchSession::onApplyFinished(const Outcome &reported)
 {
     if (!m_busy || m_applyKind == 0)
         return;
     m_applyKind = 0;
+    Outcome outcome = reported;
+    // A bad address the user did not type is the camera's own: say so, or the user looks for
+    // a typing mistake that is not there.
+    if (outcome.code == OutcomeCode::BadField && textField(m_current, outcome.field) == outcome.value)
+        outcome.code = OutcomeCode::BadCameraField;
     // An accepted V3 change reboots the camera: the list is rebuilt from fresh answers.
     if (outcome.kind == KindV3 && outcome.code == OutcomeCode::Accepted)
         find();

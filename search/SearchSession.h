@@ -58,6 +58,8 @@ public:
     // Receive buffer size the system granted, per socket ("V 3565: 425984"), for diagnostics.
     const QStringList &receiveBuffers() const { return m_buffers; }
     bool hasFamily(std::int32_t kind) const { return engineOf(kind) != nullptr; }
+    // Whether any IPv4 interface is up that discovery can leave by.
+    static bool hasNetwork();
 
     // Discovery requests of every family that started, in the order R3, R6, V, V3.
     void sendDiscovery();
@@ -117,7 +119,7 @@ private:
                                       bool needsEngine) const;
     void addEngine(CameraEngine *engine);
     void setBusy(bool busy);
-    void onApplyFinished(const Outcome &outcome);
+    void onApplyFinished(const Outcome &reported);
     void onR6Answer(int which, const DeviceRecord &record, bool changed);
     void finishR6Information();
     void finishInformation(const Outcome &outcome, const DeviceRecord &record);
@@ -136,6 +138,7 @@ private:
 
     bool m_busy = false;
     DeviceRecord m_edited;      // of the apply under way
+    DeviceRecord m_current;     // the entry's record when it started
     std::int32_t m_applyKind = 0;
     // The R6 information query under way: whose, and which answers came.
     std::string m_r6Mac;

@@ -159,14 +159,13 @@ class Settings(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn("00A1B2C3D4FF", result.stderr)
 
-    def test_credentials_are_cut_to_thirteen_characters(self):
+    def test_thirteen_character_credentials_fill_their_fields(self):
         result = self.set("--family", "V", "--mac", V_CAM["mac"], "--ip", "192.168.77.51",
-                          "--user", "administrator-long", password="0123456789abcdef")
+                          "--user", "administrator", password="0123456789abc")
         self.assertEqual(result.returncode, 0, result.stderr)
         cmd = [d for d in self.sim.datagrams(10000) if len(d) == 84][0]
         self.assertEqual(cmd[40:53], b"administrator")
         self.assertEqual(cmd[53:66], b"0123456789abc")
-
 
 if __name__ == "__main__":
     netlab.main()

@@ -86,7 +86,8 @@ TEST(EditedRecord, PortMustBeANumberUpTo65535)
     };
     const Case cases[] = {{"", EditError::EmptyPort},    {"   ", EditError::EmptyPort},
                           {"65536", EditError::BadPort}, {"-1", EditError::BadPort},
-                          {"80a", EditError::BadPort},   {"0", EditError::None},
+                          {"80a", EditError::BadPort},   {"0", EditError::ZeroPort},
+                          {" 00 ", EditError::ZeroPort}, {"1", EditError::None},
                           {"65535", EditError::None}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.port);

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <array>
 #include <cstdint>
@@ -291,6 +294,59 @@ TEST(CutToWidth, NeverSplitsAMultiByteCharacter)
         const std::string_view out = cutToWidth(c.text, c.width);
         EXPECT_EQ(std::string(out), c.cut);
         EXPECT_EQ(out.data(), c.text.data()); // a prefix of the text, not a copy
+    }
+}
+
+// ---- Query values ------------------------------------------------------------------------
+
+TEST(PercentEncoded, OnlyWhatBreaksAQueryIsEncodedAndTheValueSurvivesAStrictParse)
+{
+    struct Case {
+        std::string raw;
+        std::string encoded;
+    };
+    const Case cases[] = {
+        // Characters that end or split a value.
+        {"a b", "a%20b"},
+        {"a#b", "a%23b"},
+        {"a%b", "a%25b"},
+        {"a&b", "a%26b"},
+        {"a+b", "a%2Bb"},
+        {"a=b", "a%3Db"},
+        {"a?b", "a%3Fb"},
+        // Characters a strict parser refuses as they are.
+        {"a\"b", "a%22b"},
+        {"a<b>", "a%3Cb%3E"},
+        {"a\\b", "a%5Cb"},
+        {"a^b", "a%5Eb"},
+        {"a`b", "a%60b"},
+        {"a{b|c}", "a%7Bb%7Cc%7D"},
+        // Control bytes.
+        {std::string("a\0b", 3), "a%00b"},
+        {"a\tb\r\n", "a%09b%0D%0A"},
+        {"a\x1f\x7f", "a%1F%7F"},
+        // Non-ASCII as its UTF-8 bytes.
+        {"s\xc3\xa9nha", "s%C3%A9nha"},
+        {"\xe2\x82\xac\xf0\x9f\x98\x80", "%E2%82%AC%F0%9F%98%80"},
+        // Everything else as typed.
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"!$'()*,;:@/[]", "!$'()*,;:@/[]"},
+        {"p@ss:w0rd!", "p@ss:w0rd!"},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.raw));
+        const std::string encoded = percentEncoded(c.raw);
+        EXPECT_EQ(encoded, c.encoded);
+
+        // The camera URL as the HTTP client parses it: valid, and the same query back.
+        const std::string text = "http://192.168.1.2:80/get.cgi?user=u&pwd=" + encoded;
+        const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+        EXPECT_TRUE(url.isValid()) << url.errorString().toStdString();
+        EXPECT_EQ(url.query(QUrl::FullyDecoded).toStdString(), "user=u&pwd=" + c.raw);
+        const QUrlQuery query(url);
+        EXPECT_EQ(query.queryItems().size(), 2);
+        EXPECT_EQ(query.queryItemValue("pwd", QUrl::FullyDecoded).toStdString(), c.raw);
     }
 }
 

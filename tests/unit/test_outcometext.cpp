@@ -144,6 +144,13 @@ struct Sample {
     std::vector<std::string> labelledFields; // fields whose label in the language must show
 };
 
+Outcome cameraField(std::string field, std::string value)
+{
+    Outcome o = Outcome::badField(std::move(field), std::move(value));
+    o.code = OutcomeCode::BadCameraField;
+    return o;
+}
+
 std::vector<Sample> samples()
 {
     return {
@@ -155,6 +162,7 @@ std::vector<Sample> samples()
         {Outcome::badField("szSubMask", "255.255.0"), {"255.255.0"}, {"szSubMask"}},
         {Outcome::badField("Port", "99999"), {"99999"}, {"Port"}},
         {make(OutcomeCode::BadCameraAddress, "10.1.2"), {"10.1.2"}, {}},
+        {cameraField("szGateway", "\x1b[31m"), {"\x1b[31m"}, {"szGateway"}},
         {Outcome::of(OutcomeCode::CameraRefused), {}, {}},
         {Outcome::of(OutcomeCode::CredentialsRefused), {}, {}},
         {Outcome::httpStatus(404), {"404"}, {}},

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,8 +49,30 @@ TEST(R3ItemValue, ValueRunsFromTheEqualsSignToTheNextCarriageReturn)
         {"key", "key", ""},                       // no '=' after the key
         {"a=1\r\nb=2\r\n", "zz", ""},             // absent key: empty, not the first item
         {"a=1\r\nb=2\r\n", "B", ""},              // case-sensitive
-        {"Http-Port=80\r\nPort=81\r\n", "Port", "80"},   // found inside an earlier name
-        {"Name=MASKED\r\nIP=1.2.3.4\r\nMASK=255.0.0.0\r\n", "MASK", "1.2.3.4"}, // earlier value
+        {"b=1\r\nb=2\r\n", "b", "1"},             // the first of two lines
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text) + " key " + c.key);
+        EXPECT_EQ(r3ItemValue(c.text, c.key), c.value);
+    }
+}
+
+TEST(R3ItemValue, KeyCountsOnlyAtTheStartOfALineAndRightBeforeItsEqualsSign)
+{
+    struct Case {
+        std::string text;
+        std::string key;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"Http-Port=80\r\nPort=81\r\n", "Port", "81"},               // end of a longer key
+        {"Name=MASKED\r\nIP=1.2.3.4\r\nMASK=255.0.0.0\r\n", "MASK", "255.0.0.0"},
+        {"Name=MAC=1\r\nMAC=2\r\n", "MAC", "2"},                     // "key=" inside a value
+        {"Name=x\nMAC=1\r\nMAC=2\r\n", "MAC", "2"},                 // after LF alone
+        {"Name=MAC=1\r\n", "MAC", ""},                                // only inside a value
+        {"MACHINE=1\r\nMAC=2\r\n", "MAC", "2"},                      // key is a longer key's start
+        {"MAC =1\r\nMAC=2\r\n", "MAC", "2"},                         // blank before '='
+        {"HDS/1.0 200 OK\r\nIP=1.2.3.4\r\n", "IP", "1.2.3.4"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text) + " key " + c.key);
@@ -196,18 +219,67 @@ TEST(R3Answer, MissingItemsGiveEmptyTextsAndZeroNumbers)
     EXPECT_EQ(recordDiff(*dev, want), "");
 }
 
-TEST(R3Answer, ItemNameInsideAnEarlierValueIsFoundThere)
+TEST(R3Answer, ItemNamesInsideNamesAndModelsDoNotLeakIntoOtherFields)
 {
-    // "MAC" first occurs inside the name; the next '=' after it belongs to Device-Model.
-    Items items = typicalItems();
-    setItem(items, "Device-Name", "MACHINE");
-    DeviceRecord want = typicalRecord();
-    want.szName = "MACHINE";
-    want.szMac = "X1000";
+    struct Case {
+        const char *item;  // the item that carries the text
+        std::string text;
+        bool itemFirst;    // sent before every other item
+    };
+    const Case cases[] = {
+        {"Device-Name", "MACHINE", false},
+        {"Device-Name", "MAC=de:ad:be:ef:00:01", false},
+        {"Device-Name", "MASK room", false},
+        {"Device-Name", "Gateway hall", false},
+        {"Device-Name", "IP=10.0.0.9", false},
+        {"Device-Name", "Http-Port=1 Dhcp=0 Ddns=0", false},
+        {"Device-Name", "Fdns Sdns DDNS-User=x DDNS-Port=9", false},
+        {"Device-Name", "Software-Version=0", false},
+        {"Device-Name", "Device-ID=FAKE", true},
+        {"Device-Name", "Front\nMAC=de:ad:be:ef:00:02", false},
+        {"Device-Model", "MAC-MASK-Gateway", false},
+        {"Device-ID", "IP=MASK=MAC=Gateway", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.item) + "=" + testing::PrintToString(c.text));
+        Items items = typicalItems();
+        setItem(items, c.item, c.text);
+        if (c.itemFirst)
+            std::stable_partition(items.begin(), items.end(),
+                                  [&](const auto &item) { return item.first == c.item; });
+        DeviceRecord want = typicalRecord();
+        if (std::string_view(c.item) == "Device-Name")
+            want.szName = c.text;
+        else if (std::string_view(c.item) == "Device-Model")
+            want.szAcc = c.text;
+        else
+            want.szMultiIP = c.text;
 
-    const auto dev = decodeR3Answer(answer(items), kClientId);
-    ASSERT_TRUE(dev.has_value());
-    EXPECT_EQ(recordDiff(*dev, want), "");
+        const auto dev = decodeR3Answer(answer(items), kClientId);
+        ASSERT_TRUE(dev.has_value());
+        EXPECT_EQ(recordDiff(*dev, want), "");
+    }
+}
+
+TEST(R3Answer, TwoCamerasOfOneModelNamedAfterTheirMacKeepTheirOwnMacs)
+{
+    const struct {
+        const char *name;
+        const char *mac;
+    } cameras[] = {
+        {"MAC room 1", "00:11:22:aa:bb:01"},
+        {"MAC room 2", "00:11:22:aa:bb:02"},
+    };
+    for (const auto &camera : cameras) {
+        SCOPED_TRACE(camera.name);
+        Items items = typicalItems();
+        setItem(items, "Device-Name", camera.name);
+        setItem(items, "MAC", camera.mac);
+        const auto dev = decodeR3Answer(answer(items), kClientId);
+        ASSERT_TRUE(dev.has_value());
+        EXPECT_EQ(dev->szName, camera.name);
+        EXPECT_EQ(dev->szMac, camera.mac);
+    }
 }
 
 TEST(R3Answer, AnswersNotMeantForUsAreIgnored)

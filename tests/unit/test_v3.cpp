@@ -148,7 +148,7 @@ TEST(V3Settings, DifferOnlyForFieldsThePageCarries)
         {"nothing", [](DeviceRecord &) {}, false},
         {"szMac", [](DeviceRecord &d) { d.szMac = "00:1a:2b:3c:4d:ff"; }, true},
         {"szIP", [](DeviceRecord &d) { d.szIP = "192.168.1.78"; }, true},
-        {"szName", [](DeviceRecord &d) { d.szName = "Back door"; }, true},
+        {"szName", [](DeviceRecord &d) { d.szName = "Back door"; }, false}, // not in the request
         {"szSubMask", [](DeviceRecord &d) { d.szSubMask = "255.0.0.0"; }, true},
         {"szGateway", [](DeviceRecord &d) { d.szGateway = "192.168.1.254"; }, true},
         {"Port", [](DeviceRecord &d) { d.Port = 82; }, true},
@@ -191,8 +191,10 @@ TEST(V3Settings, QueryValuesArePercentEncoded)
         {"p&ss", "p%26ss"},
         {"a b", "a%20b"},
         {"#+", "%23%2B"},
-        {"=/?%", "%3D%2F%3F%25"},
+        {"=/?%", "%3D/%3F%25"},
         {"s\xc3\xa9nha", "s%C3%A9nha"},
+        {"p!a*s$s@(w),o;r:d'[]", "p!a*s$s@(w),o;r:d'[]"}, // as typed: some cameras compare raw
+        {"{|}^`\\<>\"", "%7B%7C%7D%5E%60%5C%3C%3E%22"},
         {"", ""},
     };
     for (const Case &c : cases) {

@@ -1,0 +1,187 @@
+"""The command line as a user meets it: options checked before anything goes out, failures
+reported as failures, values a family cannot carry named, camera text kept off the terminal,
+and scans that end in order when interrupted."""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import netlab  # noqa: E402
+from test_discovery import PROG_ADDR, R3_CAM, R6_CAM, SIM_ADDRS, V3_CAM, V_CAM  # noqa: E402
+
+V_SIM = dict(V_CAM, user="admin", password="admin")
+R3_SIM = dict(R3_CAM, user="admin", password="korvo")
+V3_SIM = dict(V3_CAM, user="admin", password="")
+# A camera whose own gateway text holds terminal escapes and a bidi override.
+HOSTILE = dict(V3_CAM, mac="aa:bb:cc:00:11:77", ip="192.168.77.14", name="Evil\x1b]0;owned\x07",
+               gateway="\x1b[2J\u202e1.1")
+
+
+class Cli(unittest.TestCase):
+    def setUp(self):
+        self.lab = netlab.Lab()
+        self.addCleanup(self.lab.close)
+        self.seg = self.lab.add_segment(PROG_ADDR, SIM_ADDRS)
+        self.sim = self.lab.start_sim(self.seg, {"cameras": [V_SIM, R3_SIM, V3_SIM, R6_CAM,
+                                                             HOSTILE]})
+
+    def run_cmd(self, *args, password=None, timeout=60):
+        extra = ["--password-stdin"] if password is not None else []
+        return self.lab.camfinder(*args, *extra, stdin=(password + "\n")
+                                  if password is not None else None, timeout=timeout)
+
+    def sent_anything(self):
+        """Whether the program sent any datagram or HTTP request to the cameras."""
+        return [e for e in self.sim.entries()
+                if e.get("proto") == "http" or (e.get("proto") == "udp"
+                                                and e.get("src", "").startswith("10.21"))]
+
+    def v3_requests(self):
+        return [e["request_line"] for e in self.sim.entries() if e.get("proto") == "http"]
+
+    def test_bad_options_are_refused_before_anything_is_sent(self):
+        cases = [
+            (["set", "--family", "V", "--mac", "zz:zz"], 2, "--mac"),
+            (["set", "--family", "V", "--mac", ""], 2, "--mac"),
+            (["info", "--family", "R3", "--mac", "00:11:22:33:44:55:66"], 2, "--mac"),
+            (["set", "--family", "V", "--mac", V_CAM["mac"], "--port", "0"], 2, "1 to 65535"),
+            (["set", "--family", "V", "--mac", V_CAM["mac"], "--port", "70000"], 2, "1 to 65535"),
+            (["set", "--family", "V3", "--mac", V3_CAM["mac"], "--ip", ""], 1, "IP"),
+            (["set", "--family", "R3", "--mac", R3_CAM["mac"], "--mask", "255.255.0"], 1,
+             "Sub Mask"),
+            (["set", "--family", "V", "--mac", V_CAM["mac"], "--user", "a" * 14], 2, "--user"),
+            (["info", "--family", "V", "--mac", V_CAM["mac"], "--user", "a" * 14], 2, "--user"),
+        ]
+        for args, status, words in cases:
+            with self.subTest(args=args):
+                start = time.monotonic()
+                result = self.run_cmd(*args)
+                self.assertEqual(result.returncode, status, result.stdout + result.stderr)
+                self.assertIn(words, result.stderr)
+                self.assertLess(time.monotonic() - start, 2, "no discovery was awaited")
+        result = self.run_cmd("set", "--family", "V", "--mac", V_CAM["mac"], "--ip", "1.2.3.4",
+                              password="0123456789abcd")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("password is longer than 13", result.stderr)
+        self.assertEqual(self.sent_anything(), [])
+
+    def test_any_mac_spelling_and_the_list_caption_find_the_camera(self):
+        for family, mac in [("V", "00-a1-b2-c3-d4-e5"), ("v", "00:A1:B2:C3:D4:E5"),
+                            ("Q6", "020000000007"), ("r6", "02-00-00-00-00-07"),
+                            ("V3", "AABBCC001122")]:
+            with self.subTest(family=family, mac=mac):
+                result = self.run_cmd("info", "--family", family, "--mac", mac, "--json",
+                                      "--wait-ms", "2000")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                record = json.loads(result.stdout)
+                self.assertEqual(record["family"], family.upper().replace("Q6", "R6"))
+
+    def test_values_a_family_cannot_carry_are_named_and_not_sent(self):
+        # V3: a name-only change sends nothing and reboots nothing.
+        result = self.run_cmd("set", "--family", "V3", "--mac", V3_CAM["mac"], "--name", "X",
+                              "--wait-ms", "2000", password="")
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("nothing changed", result.stderr)
+        self.assertIn("Name not carried by V3 cameras", result.stderr)
+        self.assertEqual(self.v3_requests(), [])
+        # V: the command goes out with what it can carry; the rest is named.
+        result = self.run_cmd("set", "--family", "V", "--mac", V_CAM["mac"], "--name", "X",
+                              "--dns2", "9.9.9.9", "--ip", "192.168.77.51", "--wait-ms", "2000",
+                              "--json", password="admin")
+        self.assertEqual(result.returncode, 1)
+        out = json.loads(result.stdout)
+        self.assertEqual(out["outcome"], "sent")
+        self.assertEqual(out["notCarried"], ["szName", "szDnsServer2"])
+        self.assertEqual(out["record"]["szIP"], "192.168.77.51")
+        self.assertEqual(out["record"]["family"], "V")
+
+    def test_a_datagram_that_cannot_be_sent_is_a_failure(self):
+        # Longer than any UDP datagram can be.
+        result = self.run_cmd("set", "--family", "R3", "--mac", R3_CAM["mac"], "--name",
+                              "n" * 65600, "--wait-ms", "2000")
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("could not be sent", result.stderr)
+
+    def test_camera_text_cannot_drive_the_terminal(self):
+        result = self.run_cmd("scan", "--passes", "1", "--wait-ms", "700")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotIn("\x1b", result.stdout)
+        self.assertNotIn("\x07", result.stdout)
+        self.assertIn("Evil\\x1b]0;owned\\x07", result.stdout)
+        # Its unusable gateway is the camera's own, not something the user typed.
+        result = self.run_cmd("set", "--family", "V3", "--mac", HOSTILE["mac"], "--port", "81",
+                              "--wait-ms", "2000", password="")
+        self.assertEqual(result.returncode, 1)
+        self.assertNotIn("\x1b", result.stderr)
+        self.assertNotIn("\u202e", result.stderr)
+        self.assertIn("camera's own Gateway", result.stderr)
+        self.assertIn("\\x1b[2J\\u202e1.1", result.stderr)
+        # JSON keeps the text as it is, as valid UTF-8.
+        result = self.run_cmd("scan", "--passes", "1", "--wait-ms", "700", "--json")
+        entry = [e for e in json.loads(result.stdout) if e["szMac"] == HOSTILE["mac"]][0]
+        self.assertEqual(entry["szGateway"], HOSTILE["gateway"])
+
+    def test_help_names_the_default_credentials(self):
+        result = self.run_cmd("set", "--help")
+        self.assertEqual(result.returncode, 0)
+        self.assertIn("R3 user admin, password korvo", result.stdout)
+        self.assertIn("R6 none", result.stdout)
+        self.assertIn("--wait-ms", result.stdout)
+        result = self.run_cmd("info", "--help")
+        self.assertIn("user admin, password korvo for every family", result.stdout)
+
+    def test_interrupted_scan_prints_what_it_found(self):
+        exe = os.environ["CAMFINDER_BIN"]
+        for sig, status in [(signal.SIGINT, 130), (signal.SIGTERM, 143)]:
+            with self.subTest(signal=sig):
+                proc = subprocess.Popen(["ip", "netns", "exec", self.lab.prog, exe, "scan",
+                                         "--passes", "100", "--interval-ms", "200", "--json"],
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                time.sleep(1.5)
+                proc.send_signal(sig)
+                out, err = proc.communicate(timeout=10)
+                self.assertEqual(proc.returncode, status, err)
+                self.assertIn(V_CAM["mac"], [e["szMac"] for e in json.loads(out)])
+
+    def test_output_cut_short_by_a_pipe_ends_quietly(self):
+        exe = os.environ["CAMFINDER_BIN"]
+        result = subprocess.run(["sh", "-c", "ip netns exec %s %s scan --passes 1 --wait-ms 700 "
+                                 "--json | head -c 10" % (self.lab.prog, exe)],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                timeout=30)
+        self.assertEqual(result.stdout, "[\n {\"type\"")
+        self.assertEqual(result.stderr, "")
+
+
+class Surroundings(unittest.TestCase):
+    def setUp(self):
+        self.lab = netlab.Lab()
+        self.addCleanup(self.lab.close)
+
+    def test_no_interface_up_is_said(self):
+        result = self.lab.camfinder("scan", "--passes", "1", "--wait-ms", "0")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("no IPv4 network interface is up", result.stderr)
+        self.assertEqual(result.stdout, "")
+
+    def test_ports_held_by_another_copy_are_explained(self):
+        self.lab.add_segment(PROG_ADDR, SIM_ADDRS)
+        exe = os.environ["CAMFINDER_BIN"]
+        first = subprocess.Popen(["ip", "netns", "exec", self.lab.prog, exe, "scan", "--passes",
+                                  "1", "--wait-ms", "5000"], stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        self.addCleanup(first.wait)
+        self.addCleanup(first.kill)
+        time.sleep(1)
+        result = self.lab.camfinder("scan", "--passes", "1", "--wait-ms", "0")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("another copy of camfinder", result.stderr)
+
+
+if __name__ == "__main__":
+    netlab.main()
