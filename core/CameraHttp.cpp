@@ -1,5 +1,6 @@
 #include "core/CameraHttp.h"
 
+#include "core/AddressText.h"
 #include "core/Base64.h"
 #include "core/TextFields.h"
 
@@ -21,9 +22,35 @@ std::string extractValue(std::string_view text, std::string_view key)
     return std::string(piece.substr(first, semicolon - 1 - first));
 }
 
+RawLines takeRawLines(std::string_view buffer, std::size_t maxLines, std::size_t lineLimit)
+{
+    RawLines out;
+    while (out.lines.size() < maxLines) {
+        const std::string_view rest = buffer.substr(out.consumed);
+        const std::size_t lf = rest.find('\n');
+        std::string_view line = rest.substr(0, lf);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.size() > lineLimit) {
+            out.tooLarge = true;
+            break;
+        }
+        if (lf == std::string_view::npos)
+            break;
+        out.lines.emplace_back(line);
+        out.consumed += lf + 1;
+    }
+    return out;
+}
+
 std::string cameraUrl(const DeviceRecord &dev, std::string_view pathAndQuery)
 {
-    return "http://" + percentEncoded(dev.szIP) + ":" + std::to_string(dev.Port) +
+    // Only a dotted address may become the host: anything else could point the request, with
+    // the camera's credentials in it, somewhere else.
+    const std::optional<Ip4Bytes> ip = bytesFromDotted(dev.szIP);
+    if (!ip)
+        return {};
+    return "http://" + dottedFromBytes(*ip) + ":" + std::to_string(dev.Port) +
            std::string(pathAndQuery);
 }
 

@@ -1,23 +1,49 @@
 // CameraHttp: what talking to a camera's web interface needs besides a connection: the
-// time-outs, reading values out of CGI answers, camera URLs, the raw request text, and the
-// result of one exchange.
+// time-outs and size caps, reading values out of CGI answers and raw answer lines, camera URLs,
+// the raw request text, and the result of one exchange.
 #pragma once
 
 #include "core/DeviceRecord.h"
 #include "core/Outcome.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
+// A camera on the same LAN accepts a connection at once; 3 s covers a busy one.
 inline constexpr int kConnectTimeoutMs = 3000;
+// Whole exchange, from the request going out to the last byte read: a camera answers a CGI
+// request in well under a second, and trickling bytes must not keep an operation alive.
 inline constexpr int kExchangeTimeoutMs = 8000;
+// Body of one HTTP answer: a camera's CGI answer is a few KB; anything past 64 KiB is not an
+// answer we can use, and an endless body must not grow memory.
+inline constexpr std::size_t kHttpAnswerLimit = 64 * 1024;
+// One line of a raw answer, without its CR LF: status line, headers and  var x="...";
+// statements are far shorter, and it bounds what an exchange holds to (lines asked for) x 4 KiB.
+inline constexpr std::size_t kRawLineLimit = 4096;
 
 // Value of key in a CGI answer of statements like  var key="value";  empty when the key is
 // missing or its ';' is not within 255 characters of the key's start.
 std::string extractValue(std::string_view text, std::string_view key);
 
-// "http://" + the camera's IP + ":" + its HTTP port + pathAndQuery (the IP percent-encoded,
-// so a malformed one cannot change where the request goes).
+// Complete lines taken from the front of a raw answer's bytes.
+struct RawLines {
+    std::vector<std::string> lines; // without their line end (LF, or CR LF)
+    std::size_t consumed = 0;       // bytes the lines took from the front, line ends included
+    // A line longer than the limit, or more than the limit waiting without a line end (a
+    // trailing CR is not counted: its LF may still come). The lines before it are kept.
+    bool tooLarge = false;
+};
+
+// Takes up to maxLines complete lines from the front of buffer, each at most lineLimit bytes
+// without its line end. What follows the last line taken is left for later and, once maxLines
+// are taken, not looked at.
+RawLines takeRawLines(std::string_view buffer, std::size_t maxLines,
+                      std::size_t lineLimit = kRawLineLimit);
+
+// "http://" + the camera's IP + ":" + its HTTP port + pathAndQuery; empty when the IP is not
+// a dotted address, so a malformed one cannot change where the request goes.
 std::string cameraUrl(const DeviceRecord &dev, std::string_view pathAndQuery);
 
 // A raw GET: request line, the browser-like header set in its order and Basic credentials.

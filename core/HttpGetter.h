@@ -14,7 +14,8 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // Plain GETs through one HTTP client: Accept "text/html, */*", its own agent string, cookies
-// kept, no authentication header (cameras take credentials in the query).
+// kept, no authentication header (cameras take credentials in the query), redirects not
+// followed, bodies capped at kHttpAnswerLimit.
 class HttpGetter : public QObject {
     Q_OBJECT
 public:
@@ -23,7 +24,9 @@ public:
 
     using Done = std::function<void(HttpResult)>;
 
-    // ok with the body for a 2xx answer; otherwise the reason (no connection, time-out, status).
+    // ok with the body for a 2xx answer; otherwise the reason: no connection, time-out (the
+    // whole exchange, not silence), refused credentials (401), another status (3xx included),
+    // or an answer too large.
     void get(const std::string &url, Done done);
     // Drops the request under way, if any, without calling its done.
     void abort();

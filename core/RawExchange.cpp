@@ -3,9 +3,23 @@
 #include <QNetworkProxy>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+// A camera sends its answer in one burst: a second of silence after data means it is over.
+constexpr int kQuietMs = 1000;
+// The most one line still wanted can occupy: the line limit plus its CR LF.
+constexpr qint64 kRawLineBytes = static_cast<qint64>(kRawLineLimit) + 2;
+
+} // namespace
+
 RawExchange::RawExchange(QObject *parent) : QObject(parent), m_socket(new QTcpSocket(this))
 {
     m_socket->setProxy(QNetworkProxy::NoProxy);
+    // Qt's own buffer holds at most a line's worth; a camera that sends more waits until we read.
+    m_socket->setReadBufferSize(kRawLineBytes);
     m_timer.setSingleShot(true);
     m_quiet.setSingleShot(true);
     connect(m_socket, &QTcpSocket::connected, this, &RawExchange::onConnected);
@@ -13,7 +27,7 @@ RawExchange::RawExchange(QObject *parent) : QObject(parent), m_socket(new QTcpSo
     connect(m_socket, &QTcpSocket::disconnected, this, &RawExchange::onClosed);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &RawExchange::onError);
     connect(&m_timer, &QTimer::timeout, this, &RawExchange::onTimeout);
-    connect(&m_quiet, &QTimer::timeout, this, [this] { finishRead(false); });
+    connect(&m_quiet, &QTimer::timeout, this, &RawExchange::finishRead);
 }
 
 RawExchange::~RawExchange()
@@ -24,6 +38,7 @@ RawExchange::~RawExchange()
 
 void RawExchange::close()
 {
+    ++m_attempt;
     m_timer.stop();
     m_quiet.stop();
     m_done = nullptr;
@@ -64,18 +79,29 @@ void RawExchange::onConnected()
 
 void RawExchange::onError(QAbstractSocket::SocketError)
 {
-    if (m_phase == Phase::Connecting) {
-        fail(Outcome::noConnection(m_where, m_socket->errorString().toStdString()));
+    if (m_phase != Phase::Connecting) {
+        onClosed();
         return;
     }
-    onClosed();
+    // Reported once Qt is done with the failed attempt, so done may reconnect straight away.
+    const Outcome why = Outcome::noConnection(m_where, m_socket->errorString().toStdString());
+    QTimer::singleShot(0, this, [this, why, attempt = m_attempt] {
+        if (attempt == m_attempt && m_phase == Phase::Connecting)
+            fail(why);
+    });
 }
 
 void RawExchange::onClosed()
 {
     m_closed = true;
-    if (m_phase == Phase::Reading)
-        onReadable();
+    // Qt reports a closed connection while it is still tearing the socket down; done must not
+    // run in there, as it may write or reconnect.
+    if (m_phase == Phase::Reading) {
+        QTimer::singleShot(0, this, [this, attempt = m_attempt] {
+            if (attempt == m_attempt)
+                onReadable();
+        });
+    }
 }
 
 void RawExchange::onTimeout()
@@ -86,7 +112,10 @@ void RawExchange::onTimeout()
         why.count = kConnectTimeoutMs / 1000;
         fail(why);
     } else if (m_phase == Phase::Reading) {
-        finishRead(true);
+        // Started once when the request went out: bytes trickling in do not move it.
+        Outcome why = Outcome::timedOut(kExchangeTimeoutMs / 1000);
+        why.value = m_where;
+        fail(why);
     }
 }
 
@@ -94,12 +123,14 @@ void RawExchange::exchange(const std::string &request, int lineCount, Done done)
 {
     m_done = std::move(done);
     m_joined.clear();
-    m_linesWanted = lineCount;
+    m_linesWanted = std::max(lineCount, 0);
     m_linesRead = 0;
     m_gotData = false;
     m_phase = Phase::Reading;
     m_timer.start(kExchangeTimeoutMs);
-    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+    // A socket whose camera has closed can still read as connected for a moment; writing to it
+    // then makes Qt warn about an invalid socket.
+    if (!m_closed && m_socket->state() == QAbstractSocket::ConnectedState && m_socket->isValid()) {
         const std::string text = request + "\r\n";
         m_socket->write(text.data(), static_cast<qint64>(text.size()));
     } else {
@@ -112,44 +143,48 @@ void RawExchange::exchange(const std::string &request, int lineCount, Done done)
     });
 }
 
-bool RawExchange::takeLine(std::string &line)
-{
-    const qsizetype lf = m_buffer.indexOf('\n');
-    if (lf < 0)
-        return false;
-    QByteArray raw = m_buffer.left(lf);
-    m_buffer.remove(0, lf + 1);
-    if (raw.endsWith('\r'))
-        raw.chop(1);
-    line = raw.toStdString();
-    return true;
-}
-
 void RawExchange::onReadable()
 {
     if (m_phase != Phase::Reading)
         return;
-    const QByteArray fresh = m_socket->readAll();
-    if (!fresh.isEmpty()) {
+    // Only what the lines still wanted can hold is read; the rest stays in the socket.
+    for (;;) {
+        const RawLines got =
+            takeRawLines(m_buffer, static_cast<std::size_t>(m_linesWanted - m_linesRead));
+        for (const std::string &line : got.lines)
+            m_joined += line;
+        m_linesRead += static_cast<int>(got.lines.size());
+        m_buffer.erase(0, got.consumed);
+        if (got.tooLarge) {
+            Outcome why = Outcome::of(OutcomeCode::AnswerTooLarge);
+            why.count = static_cast<int>(kRawLineLimit);
+            why.value = m_where;
+            fail(why);
+            return;
+        }
+        if (m_linesRead == m_linesWanted || !m_socket->isOpen())
+            break;
+        const qint64 room = (m_linesWanted - m_linesRead) * kRawLineBytes -
+                            static_cast<qint64>(m_buffer.size());
+        if (room <= 0)
+            break;
+        const QByteArray fresh = m_socket->read(room);
+        if (fresh.isEmpty())
+            break;
         m_gotData = true;
-        m_buffer += fresh;
-    }
-    std::string line;
-    while (m_linesRead < m_linesWanted && takeLine(line)) {
-        m_joined += line;
-        ++m_linesRead;
+        m_buffer.append(fresh.constData(), static_cast<std::size_t>(fresh.size()));
     }
     if (m_linesRead == m_linesWanted || m_closed) {
-        finishRead(false);
+        finishRead();
         return;
     }
     // The answer may be shorter than the lines asked for while the camera keeps the
     // connection open: after a second of silence the rest reads as empty lines.
     if (m_gotData)
-        m_quiet.start(1000);
+        m_quiet.start(kQuietMs);
 }
 
-void RawExchange::finishRead(bool timedOut)
+void RawExchange::finishRead()
 {
     if (m_phase != Phase::Reading)
         return;
@@ -159,19 +194,13 @@ void RawExchange::finishRead(bool timedOut)
     auto done = std::exchange(m_done, nullptr);
     if (!done)
         return;
-    // A last line without its line end still counts once the stream is over.
-    if (m_linesRead < m_linesWanted && !m_buffer.isEmpty()) {
-        QByteArray rest = m_buffer;
-        if (rest.endsWith('\r'))
-            rest.chop(1);
-        m_joined += rest.toStdString();
+    // A last line without its line end still counts once the answer is over.
+    if (m_linesRead < m_linesWanted && !m_buffer.empty()) {
+        std::string_view rest = m_buffer;
+        if (rest.back() == '\r')
+            rest.remove_suffix(1);
+        m_joined += rest;
         m_buffer.clear();
-    }
-    if (timedOut && !m_gotData) {
-        Outcome why = Outcome::timedOut(kExchangeTimeoutMs / 1000);
-        why.value = m_where;
-        done(HttpResult::failed(why));
-        return;
     }
     if (!m_gotData && m_closed) {
         Outcome why = Outcome::of(OutcomeCode::NoAnswer);

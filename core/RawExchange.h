@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -25,9 +26,10 @@ public:
 
     // Connects (closing an earlier connection first). done gets ok, or the outcome that ended it.
     void open(const std::string &host, quint16 port, Done done);
-    // Writes request + CR LF, then reads lineCount lines and hands them over joined. Fails only
-    // when nothing at all arrives before the time-out; a camera that stops sending early gives
-    // empty lines for the rest.
+    // Writes request + CR LF, then reads lineCount lines and hands them over joined. A camera
+    // that stops sending early (closes, or falls silent) gives empty lines for the rest. Fails
+    // when the lines are not in within the exchange time-out, when a line is longer than
+    // kRawLineLimit, or when the camera closed without sending anything.
     void exchange(const std::string &request, int lineCount, Done done);
     void close();
 
@@ -40,16 +42,16 @@ private:
     void onTimeout();
     void onReadable();
     void fail(const Outcome &why);
-    void finishRead(bool timedOut);
-    bool takeLine(std::string &line);
+    void finishRead();
 
     QTcpSocket *m_socket;
     Phase m_phase = Phase::Idle;
     std::string m_where;
-    QTimer m_timer;     // connect time-out, then the whole exchange's
+    QTimer m_timer;     // connect time-out, then the whole exchange's deadline
     QTimer m_quiet;     // after data has come: how long silence means the answer is over
     Done m_done;
-    QByteArray m_buffer;
+    std::uint64_t m_attempt = 0; // bumped by close() (open() too), so late socket events are dropped
+    std::string m_buffer;        // bytes read but not yet taken as lines
     std::string m_joined;
     int m_linesWanted = 0;
     int m_linesRead = 0;

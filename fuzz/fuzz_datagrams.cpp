@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -28,6 +30,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         list.addSighting(r6);
     (void)extractValue(text, "uid");
     (void)r3ItemValue(text, "MAC");
+    // Raw answer lines: the real limit, and a tiny one so that inputs reach it often. What is
+    // taken must fit the input, the lines asked for and the limit.
+    constexpr std::size_t kLinesAsked = 31; // what the information query asks a camera for
+    constexpr std::size_t kTinyLimit = 8;   // short enough for most inputs to cross it
+    for (const std::size_t limit : {kRawLineLimit, kTinyLimit}) {
+        const RawLines got = takeRawLines(text, kLinesAsked, limit);
+        std::size_t taken = 0;
+        for (const std::string &line : got.lines) {
+            if (line.size() > limit)
+                std::abort();
+            taken += line.size() + 1;
+        }
+        if (got.lines.size() > kLinesAsked || got.consumed > size || taken > got.consumed)
+            std::abort();
+    }
     if (list.rowCount() > 5000)
         list.clear();
     list.age();

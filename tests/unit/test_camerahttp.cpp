@@ -1,5 +1,6 @@
 #include "core/CameraHttp.h"
 #include "core/DeviceFamily.h"
+#include "core/HttpGetter.h"
 #include "core/RawExchange.h"
 #include "search/SearchSession.h"
 
@@ -9,10 +10,21 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <ostream>
+
+// Outcome codes by number in failure messages rather than as raw bytes.
+void PrintTo(OutcomeCode code, std::ostream *os)
+{
+    *os << "OutcomeCode " << static_cast<int>(code);
+}
 
 namespace {
 
@@ -68,28 +80,168 @@ TEST(RawCameraRequest, HeaderSetInOrderWithoutLineBreaksFromData)
     EXPECT_EQ(r.find("\r\n", auth), r.size() - 2);
 }
 
-// A camera on loopback that answers each request with the given text.
+TEST(TakeRawLines, Table)
+{
+    const std::string atLimit(kRawLineLimit, 'a');
+    const std::string pastLimit(kRawLineLimit + 1, 'b');
+    struct Case {
+        const char *what;
+        std::string buffer;
+        std::size_t maxLines;
+        std::vector<std::string> lines;
+        std::size_t consumed;
+        bool tooLarge;
+    };
+    const Case cases[] = {
+        {"CR LF and lone LF end lines", "one\r\ntwo\nthree", 5, {"one", "two"}, 9, false},
+        {"stops at the lines asked for", "one\r\ntwo\r\n" + pastLimit, 2, {"one", "two"}, 10, false},
+        {"empty lines count", "\r\n\r\nx\r\n", 2, {"", ""}, 4, false},
+        {"only one CR is a line end", "a\r\r\n", 1, {"a\r"}, 4, false},
+        {"line at the limit", atLimit + "\r\n", 1, {atLimit}, kRawLineLimit + 2, false},
+        {"line past the limit", "ok\n" + pastLimit + "\r\n", 3, {"ok"}, 3, true},
+        {"unfinished text at the limit, its CR not counted", atLimit + "\r", 1, {}, 0, false},
+        {"unfinished text past the limit", pastLimit, 1, {}, 0, true},
+        {"nothing asked for", pastLimit, 0, {}, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const RawLines got = takeRawLines(c.buffer, c.maxLines);
+        EXPECT_EQ(got.lines, c.lines);
+        EXPECT_EQ(got.consumed, c.consumed);
+        EXPECT_EQ(got.tooLarge, c.tooLarge);
+    }
+}
+
+// A camera on loopback. Each request, once its empty line has come, is answered on its
+// connection by `answer`; `onConnect` acts on a connection as soon as it is accepted.
 class FakeCamera {
 public:
-    explicit FakeCamera(QByteArray answer, bool closeAfter)
+    using Act = std::function<void(QTcpSocket *)>;
+
+    explicit FakeCamera(Act answer, Act onConnect = {})
     {
         server.listen(QHostAddress::LocalHost);
-        QObject::connect(&server, &QTcpServer::newConnection, [this, answer, closeAfter] {
-            QTcpSocket *s = server.nextPendingConnection();
-            QObject::connect(s, &QTcpSocket::readyRead, s, [s, answer, closeAfter, this] {
-                received += s->readAll();
-                if (!received.endsWith("\r\n\r\n"))
-                    return;
-                s->write(answer);
-                if (closeAfter)
-                    s->disconnectFromHost();
-            });
+        QObject::connect(&server, &QTcpServer::newConnection, [this, answer, onConnect] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                ++connections;
+                QObject::connect(s, &QTcpSocket::readyRead, s, [s, answer, this] {
+                    received += s->readAll();
+                    if (received.endsWith("\r\n\r\n") && answer)
+                        answer(s);
+                });
+                if (onConnect)
+                    onConnect(s);
+            }
         });
     }
+    FakeCamera(QByteArray text, bool closeAfter) : FakeCamera(answering(std::move(text), closeAfter)) {}
+
     quint16 port() const { return server.serverPort(); }
+
+    static Act answering(QByteArray text, bool closeAfter)
+    {
+        return [text, closeAfter](QTcpSocket *s) {
+            s->write(text);
+            if (closeAfter)
+                s->disconnectFromHost();
+        };
+    }
+    static Act closing()
+    {
+        return [](QTcpSocket *s) { s->disconnectFromHost(); };
+    }
+    static Act resetting()
+    {
+        return [](QTcpSocket *s) { s->abort(); };
+    }
+    // head, then pattern over and over until total bytes are out (far more than any cap), then
+    // the connection is closed; written as the peer takes it, so the fake holds little itself.
+    static Act streaming(QByteArray head, QByteArray pattern, qint64 total)
+    {
+        return [head, pattern, total](QTcpSocket *s) {
+            const QByteArray chunk = pattern.repeated(qMax<qsizetype>(1, 16384 / pattern.size()));
+            auto sent = std::make_shared<qint64>(0);
+            const auto more = [s, chunk, total, sent] {
+                if (s->state() != QAbstractSocket::ConnectedState || s->bytesToWrite() > 0)
+                    return;
+                if (*sent >= total) {
+                    s->disconnectFromHost();
+                    return;
+                }
+                *sent += s->write(chunk);
+            };
+            QObject::connect(s, &QTcpSocket::bytesWritten, s, more);
+            s->write(head);
+        };
+    }
+    // atOnce, then slowly one byte every 500 ms.
+    static Act trickling(QByteArray atOnce, QByteArray slowly)
+    {
+        return [atOnce, slowly](QTcpSocket *s) {
+            s->write(atOnce);
+            auto *timer = new QTimer(s);
+            auto next = std::make_shared<qsizetype>(0);
+            QObject::connect(timer, &QTimer::timeout, s, [s, timer, slowly, next] {
+                if (s->state() != QAbstractSocket::ConnectedState || *next >= slowly.size()) {
+                    timer->stop();
+                    return;
+                }
+                s->write(slowly.mid((*next)++, 1));
+            });
+            timer->start(500);
+        };
+    }
+
     QTcpServer server;
     QByteArray received;
+    int connections = 0;
 };
+
+// Collects Qt's warnings while alive, so a test can say that none reached the user.
+class WarningCollector {
+public:
+    WarningCollector() : m_previous(qInstallMessageHandler(&WarningCollector::collect))
+    {
+        collected().clear();
+    }
+    ~WarningCollector() { qInstallMessageHandler(m_previous); }
+    WarningCollector(const WarningCollector &) = delete;
+    WarningCollector &operator=(const WarningCollector &) = delete;
+
+    // One warning a line; empty when there were none.
+    std::string warnings() const { return collected().join(QLatin1Char('\n')).toStdString(); }
+
+private:
+    // The handler is a plain function, so what it collects lives outside any instance.
+    static QStringList &collected()
+    {
+        static QStringList warnings;
+        return warnings;
+    }
+    static void collect(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            collected() << text;
+    }
+    QtMessageHandler m_previous;
+};
+
+// What a streaming camera sends before it gives up: far past any cap, yet finite, so a client
+// without a cap fails the test instead of hanging it.
+constexpr qint64 kFarPastAnyCap = qint64{64} << 20;
+
+std::string loopback(quint16 port)
+{
+    return "127.0.0.1:" + std::to_string(port);
+}
+
+std::optional<HttpResult> fetch(HttpGetter &http, quint16 port)
+{
+    std::optional<HttpResult> out;
+    http.get("http://" + loopback(port) + "/get_status.cgi", [&](HttpResult o) { out = o; });
+    (void)QTest::qWaitFor([&] { return out.has_value(); }, 15000);
+    return out;
+}
 
 std::optional<HttpResult> run(RawExchange &raw, quint16 port, int lines)
 {
@@ -147,6 +299,211 @@ TEST(RawExchange, RefusedConnectionIsReported)
     EXPECT_EQ(out->failure.value, "127.0.0.1:" + std::to_string(port));
 }
 
+TEST(RawExchange, LinesAreCappedInLength)
+{
+    const QByteArray status = "HTTP/1.1 200 OK\r\n";
+    struct Case {
+        const char *what;
+        FakeCamera::Act answer;
+        bool ok;
+        std::string text; // when ok
+    };
+    const Case cases[] = {
+        {"a line at the limit",
+         FakeCamera::answering(status + QByteArray(kRawLineLimit, 'a') + "\r\n", true), true,
+         "HTTP/1.1 200 OK" + std::string(kRawLineLimit, 'a')},
+        {"a line past the limit",
+         FakeCamera::answering(status + QByteArray(kRawLineLimit + 1, 'b') + "\r\n", true), false, {}},
+        {"an endless line", FakeCamera::streaming(status, "x", kFarPastAnyCap), false, {}},
+        {"endless short lines give the lines asked for",
+         FakeCamera::streaming(status, "a\r\n", kFarPastAnyCap), true,
+         "HTTP/1.1 200 OK" + std::string(30, 'a')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeCamera camera(c.answer);
+        RawExchange raw;
+        const auto out = run(raw, camera.port(), 31);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->ok, c.ok) << testing::PrintToString(out->failure.code);
+        if (out->ok != c.ok)
+            continue;
+        if (c.ok) {
+            EXPECT_EQ(out->text, c.text);
+        } else {
+            EXPECT_EQ(out->failure.code, OutcomeCode::AnswerTooLarge);
+            EXPECT_EQ(out->failure.count, 4096);
+        }
+    }
+}
+
+TEST(RawExchange, ClosingCameraRaisesNoWarnings)
+{
+    struct Case {
+        const char *what;
+        FakeCamera::Act answer;
+        FakeCamera::Act onConnect;
+        bool firstOk;
+    };
+    const Case cases[] = {
+        {"closes right after connect", {}, FakeCamera::closing(), false},
+        {"closes on the request", FakeCamera::closing(), {}, false},
+        {"resets on the request", FakeCamera::resetting(), {}, false},
+        {"answers, then closes", FakeCamera::answering("HTTP/1.1 404 Not Found\r\n\r\n", true), {},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeCamera camera(c.answer, c.onConnect);
+        WarningCollector collector;
+        RawExchange raw;
+        std::optional<HttpResult> first;
+        std::optional<HttpResult> second;
+        // The second request goes on the same connection, as soon as the first has ended.
+        raw.open("127.0.0.1", camera.port(), [&](HttpResult opened) {
+            ASSERT_TRUE(opened.ok);
+            raw.exchange("GET /a HTTP/1.1\r\n", 31, [&](HttpResult o) {
+                first = o;
+                raw.exchange("GET /b HTTP/1.1\r\n", 31, [&](HttpResult o2) { second = o2; });
+            });
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return second.has_value(); }, 15000));
+        QTest::qWait(100); // anything Qt still has to say about the closed socket
+        EXPECT_EQ(collector.warnings(), "");
+        EXPECT_EQ(first->ok, c.firstOk);
+        if (!c.firstOk) {
+            EXPECT_EQ(first->failure.code, OutcomeCode::NoAnswer);
+        }
+        EXPECT_FALSE(second->ok);
+        EXPECT_EQ(second->failure.code, OutcomeCode::NoAnswer);
+        EXPECT_EQ(second->failure.value, loopback(camera.port()));
+    }
+}
+
+TEST(HttpGetter, RefusalsRedirectsAndOversizedAnswersFail)
+{
+    FakeCamera elsewhere("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", true);
+    const QByteArray location = "Location: http://127.0.0.1:" + QByteArray::number(elsewhere.port()) +
+                                "/get_status.cgi\r\n";
+    const qsizetype cap = static_cast<qsizetype>(kHttpAnswerLimit);
+    const auto sized = [](qsizetype n) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(n) + "\r\n\r\n" +
+               QByteArray(n, 'x');
+    };
+    struct Case {
+        const char *what;
+        FakeCamera::Act answer;
+        bool ok;
+        OutcomeCode code; // when failed
+        int count;
+    };
+    const Case cases[] = {
+        {"401 refuses the credentials",
+         FakeCamera::answering("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic "
+                               "realm=\"camera\"\r\nContent-Length: 0\r\n\r\n",
+                               false),
+         false, OutcomeCode::CredentialsRefused, 0},
+        {"302 is not followed",
+         FakeCamera::answering("HTTP/1.1 302 Found\r\n" + location + "Content-Length: 0\r\n\r\n", false),
+         false, OutcomeCode::HttpStatus, 302},
+        {"body at the cap", FakeCamera::answering(sized(cap), false), true, {}, 0},
+        {"body one byte past the cap", FakeCamera::answering(sized(cap + 1), false), false,
+         OutcomeCode::AnswerTooLarge, 65536},
+        {"endless body",
+         FakeCamera::streaming("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", "x", kFarPastAnyCap),
+         false, OutcomeCode::AnswerTooLarge, 65536},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeCamera camera(c.answer);
+        WarningCollector collector;
+        HttpGetter http;
+        const auto out = fetch(http, camera.port());
+        ASSERT_TRUE(out);
+        EXPECT_EQ(collector.warnings(), "");
+        EXPECT_EQ(out->ok, c.ok) << testing::PrintToString(out->failure.code);
+        if (out->ok != c.ok)
+            continue;
+        if (c.ok) {
+            EXPECT_EQ(out->text.size(), kHttpAnswerLimit);
+        } else {
+            EXPECT_EQ(out->failure.code, c.code);
+            EXPECT_EQ(out->failure.count, c.count);
+        }
+    }
+    EXPECT_EQ(elsewhere.connections, 0);
+}
+
+TEST(Deadline, TricklingCameraCannotStretchTheExchange)
+{
+    // One byte every 500 ms for far longer than 8 s: each byte would restart a silence timer.
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n";
+    const QByteArray body(100, 'x');
+    struct Case {
+        const char *what;
+        FakeCamera::Act answer;
+        bool raw;
+    };
+    const Case cases[] = {
+        {"HTTP body trickles", FakeCamera::trickling(head, body), false},
+        {"HTTP answer trickles from its first byte", FakeCamera::trickling({}, head + body), false},
+        {"raw lines trickle",
+         FakeCamera::trickling("HTTP/1.1 200 OK\r\n", QByteArray("var a=\"1\";\r\n").repeated(20)),
+         true},
+    };
+    // All at once, each on its own connection, so the wait is paid once.
+    struct Running {
+        std::unique_ptr<FakeCamera> camera;
+        std::unique_ptr<HttpGetter> http;
+        std::unique_ptr<RawExchange> raw;
+        QElapsedTimer clock;
+        std::optional<HttpResult> out;
+        qint64 elapsedMs = 0;
+    };
+    std::vector<Running> running(std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Running &r = running[i];
+        r.camera = std::make_unique<FakeCamera>(cases[i].answer);
+        const auto done = [&r](HttpResult o) {
+            r.elapsedMs = r.clock.elapsed();
+            r.out = o;
+        };
+        r.clock.start();
+        if (cases[i].raw) {
+            r.raw = std::make_unique<RawExchange>();
+            r.raw->open("127.0.0.1", r.camera->port(), [&r, done](HttpResult opened) {
+                if (!opened.ok)
+                    return done(opened);
+                r.raw->exchange("GET / HTTP/1.1\r\n", 31, done);
+            });
+        } else {
+            r.http = std::make_unique<HttpGetter>();
+            r.http->get("http://" + loopback(r.camera->port()) + "/get_status.cgi", done);
+        }
+    }
+    (void)QTest::qWaitFor(
+        [&] {
+            return std::all_of(running.begin(), running.end(),
+                               [](const Running &r) { return r.out.has_value(); });
+        },
+        20000);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const Running &r = running[i];
+        if (!r.out) {
+            ADD_FAILURE() << "no result within 20 s";
+            continue;
+        }
+        EXPECT_FALSE(r.out->ok);
+        EXPECT_EQ(r.out->failure.code, OutcomeCode::TimedOut);
+        EXPECT_EQ(r.out->failure.count, 8);
+        EXPECT_EQ(r.out->failure.value, loopback(r.camera->port()));
+        // Timers may fire up to 5 % early; the upper bound only says "not stretched".
+        EXPECT_GE(r.elapsedMs, 7500);
+        EXPECT_LE(r.elapsedMs, 12000);
+    }
+}
+
 TEST(SearchSession, OneCameraOperationAtATime)
 {
     // Not started: the information query of web-interface families needs no UDP socket.
@@ -190,6 +547,57 @@ TEST(SearchSession, OneCameraOperationAtATime)
     ASSERT_EQ(outcomes.size(), 4u);
     EXPECT_EQ(outcomes[3].code, OutcomeCode::NotFound);
     EXPECT_FALSE(session.isBusy());
+}
+
+// "Get Information" must say when the UID was not read, and name a refusal as such.
+TEST(SearchSession, InformationIsReadOnlyWhenTheUidIs)
+{
+    const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Length: ";
+    const auto http = [&](const QByteArray &body) {
+        return ok + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+    struct Case {
+        const char *name;
+        std::int32_t kind;
+        QByteArray answer;
+        OutcomeCode code;
+        std::string uid;
+    };
+    const Case cases[] = {
+        {"V: the UID after P2PUID, not after the first '='", KindV,
+         http("var a=\"1\";\r\nP2PUID= \"VUID-000001\";\r\n"), OutcomeCode::InformationRead,
+         "VUID-000001"},
+        {"V: the camera's refusal", KindV, http("var result=\"Auth Failed\";\r\n"),
+         OutcomeCode::CredentialsRefused, ""},
+        {"V: no UID at all", KindV, http("hello\r\n"), OutcomeCode::ValueMissing, ""},
+        {"V: 401", KindV, "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n",
+         OutcomeCode::CredentialsRefused, ""},
+        {"R3: cut off after its status line", KindR3, "HTTP/1.1 200 OK\r\n\r\n",
+         OutcomeCode::TruncatedAnswer, ""},
+        {"R3: closed without a word", KindR3, "", OutcomeCode::NoAnswer, ""},
+        {"R3: 401", KindR3, "HTTP/1.1 401 Unauthorized\r\n\r\n401 Unauthorized\r\n",
+         OutcomeCode::CredentialsRefused, ""},
+        {"R3: the UID", KindR3, "HTTP/1.1 200 OK\r\n\r\nvar p2p_uid=\"R3UID-1\";\r\n",
+         OutcomeCode::InformationRead, "R3UID-1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCamera camera(c.answer, true);
+        SearchSession session;
+        DeviceRecord entry;
+        entry.nDevType = c.kind;
+        entry.szMac = "aa:bb:cc:dd:ee:01";
+        entry.szIP = "127.0.0.1";
+        entry.Port = camera.port();
+        session.list().addSighting(entry);
+        std::optional<Outcome> outcome;
+        QObject::connect(&session, &SearchSession::informationFinished,
+                         [&](const Outcome &o, const DeviceRecord &) { outcome = o; });
+        session.queryInformation(c.kind, entry.szMac, informationPreset());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 15000));
+        EXPECT_EQ(outcome->code, c.code) << outcome->value << " " << outcome->detail;
+        EXPECT_EQ(session.list().find(c.kind, entry.szMac)->Uid, c.uid);
+    }
 }
 
 } // namespace
