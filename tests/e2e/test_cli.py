@@ -126,6 +126,39 @@ class Cli(unittest.TestCase):
         entry = [e for e in json.loads(result.stdout) if e["szMac"] == HOSTILE["mac"]][0]
         self.assertEqual(entry["szGateway"], HOSTILE["gateway"])
 
+    def test_password_typed_at_a_terminal_is_not_echoed(self):
+        import pty
+        exe = os.environ["CAMFINDER_BIN"]
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.execvp("ip", ["ip", "netns", "exec", self.lab.prog, exe, "set", "--family", "V",
+                             "--mac", V_CAM["mac"], "--ip", "192.168.77.52", "--password-stdin",
+                             "--wait-ms", "2000"])
+        seen = b""
+
+        def read_until(marker, seconds=10):
+            nonlocal seen
+            deadline = time.monotonic() + seconds
+            while marker not in seen and time.monotonic() < deadline:
+                try:
+                    chunk = os.read(fd, 1024)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                seen += chunk
+
+        read_until(b"password: ")
+        self.assertIn(b"Camera password: ", seen)
+        os.write(fd, b"admin\n")
+        read_until(b"sent", 15)
+        os.waitpid(pid, 0)
+        os.close(fd)
+        self.assertNotIn(b"admin", seen.split(b"password: ", 1)[1])
+        cmd = [d for d in self.sim.datagrams(10000) if len(d) == 84]
+        self.assertEqual(len(cmd), 1)
+        self.assertEqual(cmd[0][53:58], b"admin")
+
     def test_help_names_the_default_credentials(self):
         result = self.run_cmd("set", "--help")
         self.assertEqual(result.returncode, 0)
