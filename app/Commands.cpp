@@ -78,6 +78,11 @@ std::optional<int> intOption(const QCommandLineParser &parser, const QCommandLin
     return value;
 }
 
+QString english(const Outcome &outcome)
+{
+    return outcomeText(outcome, Language::English);
+}
+
 bool startSession(SearchSession &session, const QString &command)
 {
     if (!SearchSession::hasNetwork()) {
@@ -87,8 +92,8 @@ bool startSession(SearchSession &session, const QString &command)
         return false;
     }
     const bool started = session.start();
-    for (const QString &e : session.errors())
-        printLine(stderr, QStringLiteral("camfinder: ") + e);
+    for (const Outcome &failure : session.bindFailures())
+        printLine(stderr, QStringLiteral("camfinder: ") + english(failure));
     if (!started)
         printLine(stderr, QStringLiteral("camfinder %1: no camera family could start; another "
                                          "copy of camfinder (or another program) may hold the "
@@ -191,10 +196,6 @@ std::pair<Outcome, DeviceRecord> waitForOutcome(SearchSession &session, Signal s
     return *result;
 }
 
-QString english(const Outcome &outcome)
-{
-    return outcomeText(outcome, Language::English);
-}
 
 QString familyText(std::int32_t kind)
 {

@@ -1,5 +1,8 @@
 #include "app/Commands.h"
+#include "ui/MainWindow.h"
+#include "ui/SingleInstance.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -9,7 +12,7 @@ namespace {
 
 void printUsage(std::FILE *out)
 {
-    std::fputs("usage: camfinder                       open the window\n"
+    std::fputs("usage: camfinder [Qt options]          open the window\n"
                "       camfinder scan [--passes N] [--interval-ms MS] [--wait-ms MS] [--json]\n"
                "       camfinder set  --family V|R3|R6|V3 --mac MAC [--name TEXT] [--port N]\n"
                "                      [--network pppoe|dhcp|fixed] [--ip A] [--mask A] [--gateway A]\n"
@@ -22,10 +25,42 @@ void printUsage(std::FILE *out)
                out);
 }
 
+bool isCommandLineWord(const char *word)
+{
+    for (const char *known : {"scan", "info", "set", "--version", "--help", "-h"})
+        if (std::strcmp(word, known) == 0)
+            return true;
+    return false;
+}
+
+// The window, one copy per user. Qt's own options (-platform, -style, ...) are taken.
+int runWindow(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("camfinder"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CAMFINDER_VERSION));
+    const QStringList rest = QCoreApplication::arguments().mid(1);
+    if (!rest.isEmpty()) {
+        std::fprintf(stderr, "camfinder: unknown command '%s'\n", rest.first().toLocal8Bit().constData());
+        printUsage(stderr);
+        return 2;
+    }
+    SingleInstance instance;
+    if (!instance.acquire(SingleInstance::warnWithMessageBox))
+        return 1;
+    MainWindow window(MainWindow::Options{});
+    window.show();
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Without a subcommand (Qt's options aside) the window opens; subcommands need no display.
+    if (argc < 2 || (argv[1][0] == '-' && !isCommandLineWord(argv[1])))
+        return runWindow(argc, argv);
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("camfinder"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CAMFINDER_VERSION));
@@ -44,7 +79,7 @@ int main(int argc, char *argv[])
         std::printf("camfinder %s\n", CAMFINDER_VERSION);
         return 0;
     }
-    if (command.isEmpty() || command == QLatin1String("--help") || command == QLatin1String("-h")) {
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
         std::printf("camfinder %s\n", CAMFINDER_VERSION);
         printUsage(stdout);
         return 0;

@@ -27,6 +27,7 @@ enum class OutcomeCode {
     NotFound,           // the camera is no longer listed
     Busy,               // another camera operation is still running
     FamilyUnavailable,  // kind: the family whose search is not running
+    PortUnavailable,    // kind, count: the local UDP port that could not be bound; detail: why
 };
 
 struct Outcome {

@@ -39,6 +39,7 @@ enum class Message {
     NotFound,
     Busy,
     FamilyUnavailable,
+    PortUnavailable,
     NotCarried,
 };
 
@@ -173,6 +174,10 @@ const MessageRow kMessages[] = {
       "%1 검색이 실행되고 있지 않습니다", "%1 araması çalışmıyor",
       "a busca %1 não está em execução"}},
     // Appended once per value the family's command has no room for.
+    {Message::PortUnavailable,
+     {"%1: cannot bind UDP port %2: %3", "%1：无法绑定 UDP 端口 %2：%3", "%1：無法綁定 UDP 埠 %2：%3",
+      "%1: UDP 포트 %2을(를) 열 수 없습니다: %3", "%1: UDP portu %2 açılamıyor: %3",
+      "%1: não é possível abrir a porta UDP %2: %3"}},
     {Message::NotCarried,
      {"; %1 not carried by %2 cameras", "；%2 摄像机不支持 %1", "；%2 攝像機不支持 %1",
       "; %1 항목은 %2 카메라에 전달되지 않습니다", "; %1, %2 kameralarına iletilmez",
@@ -309,6 +314,8 @@ QString mainText(const Outcome &o, Language l)
         return format(Message::Busy, l);
     case OutcomeCode::FamilyUnavailable:
         return format(Message::FamilyUnavailable, l, familyName(o.kind));
+    case OutcomeCode::PortUnavailable:
+        return pattern(Message::PortUnavailable, l).arg(familyName(o.kind), count, utf8(o.detail));
     }
     return {};
 }
@@ -375,6 +382,8 @@ const char *outcomeCodeName(OutcomeCode code)
         return "busy";
     case OutcomeCode::FamilyUnavailable:
         return "family-unavailable";
+    case OutcomeCode::PortUnavailable:
+        return "port-unavailable";
     }
     return "unknown";
 }

@@ -37,24 +37,27 @@ SearchSession::~SearchSession()
     shutdown();
 }
 
-QUdpSocket *SearchSession::openSocket(const char *family, quint16 port, bool shared)
+QUdpSocket *SearchSession::openSocket(std::int32_t kind, quint16 port, bool shared)
 {
+    const std::string_view name = familyOf(kind)->name;
+    const QLatin1String family(name.data(), static_cast<qsizetype>(name.size()));
     auto *socket = new QUdpSocket(this);
     socket->setProxy(QNetworkProxy::NoProxy);
     const auto mode = shared ? QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint
                              : QUdpSocket::DontShareAddress;
     if (!socket->bind(QHostAddress::AnyIPv4, port, mode)) {
-        m_errors << QStringLiteral("%1: cannot bind UDP port %2: %3")
-                        .arg(QLatin1String(family))
-                        .arg(port)
-                        .arg(socket->errorString());
+        Outcome failure = Outcome::of(OutcomeCode::PortUnavailable);
+        failure.kind = kind;
+        failure.count = port;
+        failure.detail = socket->errorString().toStdString();
+        m_bindFailures.push_back(failure);
         delete socket;
         return nullptr;
     }
     // A pass can bring back a burst of answers from many cameras at once.
     socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kWantedReceiveBuffer);
     m_buffers << QStringLiteral("%1 %2: %3")
-                     .arg(QLatin1String(family))
+                     .arg(family)
                      .arg(port)
                      .arg(socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt());
     m_sockets.push_back(socket);
@@ -71,16 +74,16 @@ bool SearchSession::start()
 {
     if (!m_engines.empty())
         return true;
-    m_errors.clear();
+    m_bindFailures.clear();
     m_buffers.clear();
 
     // Engines in pass order: R3, R6, V, V3.
-    QUdpSocket *r3Send = openSocket("R3", m_ports.r3Send, false);
-    QUdpSocket *r3Group = openSocket("R3", m_ports.r3Group, true);
+    QUdpSocket *r3Send = openSocket(KindR3, m_ports.r3Send, false);
+    QUdpSocket *r3Group = openSocket(KindR3, m_ports.r3Group, true);
     if (r3Send && r3Group)
         addEngine(new R3Engine(m_list, r3Group, r3Send, m_clientId, this));
 
-    if (QUdpSocket *socket = openSocket("R6", m_ports.r6, false)) {
+    if (QUdpSocket *socket = openSocket(KindR6, m_ports.r6, false)) {
         m_r6 = new R6Engine(m_list, socket, this);
         connect(m_r6, &R6Engine::queryAnswered, this,
                 [this](R6Answer which, const DeviceRecord &record, bool changed) {
@@ -88,9 +91,9 @@ bool SearchSession::start()
                 });
         addEngine(m_r6);
     }
-    if (QUdpSocket *socket = openSocket("V", m_ports.v, false))
+    if (QUdpSocket *socket = openSocket(KindV, m_ports.v, false))
         addEngine(new VEngine(m_list, socket, this));
-    if (QUdpSocket *socket = openSocket("V3", m_ports.v3, false))
+    if (QUdpSocket *socket = openSocket(KindV3, m_ports.v3, false))
         addEngine(new V3Engine(m_list, socket, m_http, this));
 
     return !m_engines.empty();

@@ -53,8 +53,8 @@ public:
     // reported in errors() and left out; the others work. False only when no family started.
     bool start();
 
-    // One line per socket that could not be bound, naming the family and port.
-    const QStringList &errors() const { return m_errors; }
+    // One PortUnavailable outcome per socket that could not be bound.
+    const std::vector<Outcome> &bindFailures() const { return m_bindFailures; }
     // Receive buffer size the system granted, per socket ("V 3565: 425984"), for diagnostics.
     const QStringList &receiveBuffers() const { return m_buffers; }
     bool hasFamily(std::int32_t kind) const { return engineOf(kind) != nullptr; }
@@ -112,7 +112,7 @@ signals:
     void r6InformationUpdated(std::int32_t kind, const QString &mac, const DeviceRecord &record);
 
 private:
-    QUdpSocket *openSocket(const char *family, quint16 port, bool shared);
+    QUdpSocket *openSocket(std::int32_t kind, quint16 port, bool shared);
     CameraEngine *engineOf(std::int32_t kind) const;
     // Why an operation on the entry of kind cannot start now; nothing when it can.
     std::optional<Outcome> refusalFor(std::int32_t kind, const DeviceRecord *entry,
@@ -130,7 +130,7 @@ private:
     InformationQuery *m_information;
     QTimer m_timer;
     std::string m_clientId;
-    QStringList m_errors;
+    std::vector<Outcome> m_bindFailures;
     QStringList m_buffers;
     std::vector<QUdpSocket *> m_sockets;
     std::vector<CameraEngine *> m_engines; // in pass order

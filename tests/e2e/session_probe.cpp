@@ -1,6 +1,7 @@
 // Runs inside the program's test namespace, next to a simulator playing one V and one R6
 // camera: checks the search session's Find, the R6 device-changed signal and bind failures.
 #include "core/DeviceFamily.h"
+#include "search/OutcomeText.h"
 #include "search/SearchSession.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,7 @@ TEST(SessionProbe, FindEmptiesTheListThenCamerasComeBack)
 {
     SearchSession session;
     ASSERT_TRUE(session.start());
-    EXPECT_TRUE(session.errors().isEmpty()) << session.errors().join('\n').toStdString();
+    EXPECT_TRUE(session.bindFailures().empty());
     // What the system granted of the receive buffers asked for, for the test log.
     for (const QString &line : session.receiveBuffers())
         std::printf("receive buffer %s\n", qPrintable(line));
@@ -63,7 +64,9 @@ TEST(SessionProbe, SecondSessionReportsEveryPortItCannotBind)
     ASSERT_TRUE(first.start());
     SearchSession second;
     EXPECT_FALSE(second.start());
-    const QString errors = second.errors().join('\n');
+    QString errors;
+    for (const Outcome &failure : second.bindFailures())
+        errors += outcomeText(failure, Language::English) + QLatin1Char('\n');
     for (const char *expected : {"V: cannot bind UDP port 3565", "R3: cannot bind UDP port 10113",
                                  "V3: cannot bind UDP port 8600", "R6: cannot bind UDP port 10111"})
         EXPECT_TRUE(errors.contains(QLatin1String(expected))) << errors.toStdString();

@@ -144,6 +144,15 @@ struct Sample {
     std::vector<std::string> labelledFields; // fields whose label in the language must show
 };
 
+Outcome portUnavailable(std::int32_t kind, int port, std::string why)
+{
+    Outcome o = Outcome::of(OutcomeCode::PortUnavailable);
+    o.kind = kind;
+    o.count = port;
+    o.detail = std::move(why);
+    return o;
+}
+
 Outcome cameraField(std::string field, std::string value)
 {
     Outcome o = Outcome::badField(std::move(field), std::move(value));
@@ -187,6 +196,7 @@ std::vector<Sample> samples()
         {Outcome::of(OutcomeCode::NotFound), {}, {}},
         {Outcome::of(OutcomeCode::Busy), {}, {}},
         {unavailable(KindR3), {"R3"}, {}},
+        {portUnavailable(KindV, 3565, "Address in use"), {"V", "3565", "Address in use"}, {}},
         {withNotCarried(Outcome::httpStatus(500), KindR6, {"szName", "szDnsServer"}),
          {"500", "R6"},
          {"szName", "szDnsServer"}},
@@ -197,7 +207,7 @@ TEST(OutcomeText, EveryCodeInEveryLanguageCarriesItsArguments)
 {
     const std::vector<Sample> all = samples();
     // Every code has a sample, so a new code cannot go without a text unnoticed.
-    for (int code = 0; code <= static_cast<int>(OutcomeCode::FamilyUnavailable); ++code) {
+    for (int code = 0; code <= static_cast<int>(OutcomeCode::PortUnavailable); ++code) {
         bool sampled = false;
         for (const Sample &s : all)
             sampled = sampled || static_cast<int>(s.outcome.code) == code;

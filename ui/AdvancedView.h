@@ -1,0 +1,65 @@
+// AdvancedView: the camera list and the selected camera's pages, embedded in the main window.
+// It shows the session's list model and reacts to its signals; it never talks to an engine.
+#pragma once
+
+#include "core/DeviceRecord.h"
+#include "search/Language.h"
+
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class SearchSession;
+
+namespace Ui {
+class AdvancedView;
+}
+
+class AdvancedView : public QWidget {
+    Q_OBJECT
+public:
+    // session belongs to the caller and outlives the view.
+    explicit AdvancedView(SearchSession *session, QWidget *parent = nullptr);
+    ~AdvancedView() override;
+
+    // Every text of the view in language (the network type keeps its choice).
+    void applyLanguage(Language language);
+    Language language() const { return m_language; }
+
+    // Find: the list emptied, a pass sent; the count shows 0.
+    void find();
+
+    // The record of the selected entry (a copy), or nothing.
+    std::optional<DeviceRecord> selectedRecord() const;
+
+    // How an address reaches the browser, and how a message reaches the user; tests replace
+    // them.
+    using UrlOpener = std::function<void(const QUrl &)>;
+    using Messenger = std::function<void(const QString &text)>;
+    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+    void setMessenger(Messenger messenger) { m_message = std::move(messenger); }
+
+private:
+    void showSelectedDevice();
+    void showNoDevice();
+    void showCount(int count);
+    void onR6Update(std::int32_t kind, const QString &mac, const DeviceRecord &record);
+    void applyNetworkTypeRules(); // the rules of a network-type choice
+    void applyDnsRule();          // DNS fields follow the Custom / Auto choice
+    void openAddress(const QString &text);
+    void forgetSelection();
+
+    std::unique_ptr<Ui::AdvancedView> m_ui;
+    SearchSession *m_session;
+    Language m_language = kStartLanguage;
+    QString m_countPrefix;
+    // The entry shown, by kind and MAC (rows move as entries come and go).
+    std::int32_t m_shownKind = 0;
+    std::string m_shownMac;
+    UrlOpener m_openUrl;
+    Messenger m_message;
+};

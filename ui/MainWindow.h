@@ -1,0 +1,58 @@
+// MainWindow: the fixed-size frame with the embedded advanced view and the bottom bar
+// (language choice, status line, Find / Apply / Close). It owns the search session.
+#pragma once
+
+#include "core/Outcome.h"
+#include "search/Language.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class AdvancedView;
+class SearchSession;
+
+namespace Ui {
+class MainWindow;
+}
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        // Bind the sockets and send discovery once the view is embedded; tests without a
+        // network namespace of their own leave this off.
+        bool search = true;
+    };
+
+    explicit MainWindow(Options options, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Every text of this window in language, and the language list's selection.
+    void applyLanguage(Language language);
+    Language language() const { return m_language; }
+    // The program-wide title that plain message boxes carry.
+    const QString &applicationTitle() const { return m_applicationTitle; }
+
+    AdvancedView *advancedView() const { return m_view; }
+    SearchSession &session() const { return *m_session; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void embedAdvancedView();
+    void pickLanguage(int index);
+    void showOutcomes();
+
+    std::unique_ptr<Ui::MainWindow> m_ui;
+    Options m_options;
+    SearchSession *m_session;
+    AdvancedView *m_view = nullptr;
+    Language m_language = kStartLanguage;
+    QString m_applicationTitle;
+    std::vector<Outcome> m_status; // shown in the status line, in the current language
+    bool m_closed = false;
+};
