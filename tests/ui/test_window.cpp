@@ -526,6 +526,9 @@ TEST(AccessAddresses, InnerAndOuter)
 int main(int argc, char **argv)
 {
     QStandardPaths::setTestModeEnabled(true);
+    // No display needed, also when the tests are only listed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
