@@ -34,9 +34,8 @@ void R3Engine::sendDiscovery()
 void R3Engine::apply(const DeviceRecord &current, const DeviceRecord &edited,
                      const Credentials &credentials)
 {
-    SettingCommands commands = r3SettingCommands(current, edited, m_clientId, credentials);
-    // The network command sends the camera's own DNS mode, not the page's.
-    commands.notCarried = changedFields(current, edited, {"bDnsServerAuto"});
+    const SettingCommands commands = r3SettingCommands(current, edited, m_clientId, credentials);
+    // Its DNS choice follows the address mode, which the command carries: nothing is left out.
     const int onlyInterface = arrivalInterface(current);
     finishUdpSetting(commands, *m_sendSocket,
                      [&](const QByteArray &datagram) {

@@ -30,9 +30,8 @@ void R6Engine::queryDevice(const DeviceRecord &dev)
 
 void R6Engine::apply(const DeviceRecord &current, const DeviceRecord &edited, const Credentials &)
 {
-    SettingCommands commands = encodeR6Modify(current, edited);
-    // The network block has no DNS mode.
-    commands.notCarried = changedFields(current, edited, {"bDnsServerAuto"});
+    const SettingCommands commands = encodeR6Modify(current, edited);
+    // Its DNS choice follows the address mode, which the command carries: nothing is left out.
     const int onlyInterface = arrivalInterface(current);
     finishUdpSetting(commands, *m_socket, [&](const QByteArray &datagram) {
         return sendBroadcast(*m_socket, datagram, family().cameraPort, onlyInterface) > 0;

@@ -156,10 +156,10 @@ std::optional<Outcome> SearchSession::refusalFor(std::int32_t kind, const Device
     std::optional<Outcome> refusal;
     if (m_busy)
         refusal = Outcome::of(OutcomeCode::Busy);
-    else if (needsEngine && !engineOf(kind))
-        refusal = Outcome::of(OutcomeCode::FamilyUnavailable);
     else if (!entry)
         refusal = Outcome::of(OutcomeCode::NotFound);
+    else if (needsEngine && !engineOf(kind))
+        refusal = Outcome::of(OutcomeCode::FamilyUnavailable);
     if (refusal)
         refusal->kind = kind;
     return refusal;

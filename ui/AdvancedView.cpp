@@ -4,13 +4,16 @@
 
 #include "core/DeviceFamily.h"
 #include "core/DeviceListModel.h"
+#include "search/EditedRecord.h"
 #include "search/SearchSession.h"
 #include "ui/AccessAddress.h"
+#include "ui/CredentialsDialog.h"
 #include "ui/texts/AdvancedViewTexts.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QHeaderView>
-#include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -47,11 +50,16 @@ AdvancedView::AdvancedView(SearchSession *session, QWidget *parent)
     m_ui->ListView->verticalHeader()->setDefaultSectionSize(m_ui->ListView->fontMetrics().height() + 6);
 
     m_openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-    m_message = [this](const QString &text) {
-        QMessageBox box(QMessageBox::Information, window()->windowTitle(), text, QMessageBox::Ok, this);
+    m_message = [this](QMessageBox::Icon icon, const QString &text, const QString &caption) {
+        QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
         box.exec();
     };
+    m_askCredentials = [this](const Credentials &preset) {
+        return CredentialsDialog::ask(this, m_language, preset);
+    };
+    if (auto *portEdit = m_ui->httpport->findChild<QLineEdit *>())
+        connect(portEdit, &QLineEdit::textEdited, this, [this](const QString &text) { m_portText = text; });
 
     connect(m_ui->ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &AdvancedView::showSelectedDevice);
@@ -71,6 +79,10 @@ AdvancedView::AdvancedView(SearchSession *session, QWidget *parent)
     connect(m_ui->cbbnettype, &QComboBox::activated, this, &AdvancedView::applyNetworkTypeRules);
     connect(m_ui->rbfix, &QAbstractButton::clicked, this, &AdvancedView::applyDnsRule);
     connect(m_ui->rbauto, &QAbstractButton::clicked, this, &AdvancedView::applyDnsRule);
+    connect(m_ui->GetParamBtn, &QAbstractButton::clicked, this, &AdvancedView::getInformation);
+    connect(m_session, &SearchSession::applyFinished, this, &AdvancedView::onApplyFinished);
+    connect(m_session, &SearchSession::informationFinished, this, &AdvancedView::onInformationFinished);
+    connect(m_session, &SearchSession::busyChanged, this, &AdvancedView::onBusyChanged);
 
     m_ui->lbl1->hide();
     m_ui->edtwebversion->hide();
@@ -198,6 +210,7 @@ void AdvancedView::showSelectedDevice()
 
     m_ui->edtname->setText(local(r.szName));
     m_ui->httpport->setValue(r.Port);
+    m_portText = QString::number(r.Port);
 
     m_ui->cbbnettype->setCurrentIndex(r.IpAss == 0 ? kFixed : r.IpAss == 1 ? kDynamic : -1);
     // The DNS choice starts from the record; the network-type rules may then force it.
@@ -253,6 +266,7 @@ void AdvancedView::showSelectedDevice()
     if (kind != KindV)
         applyDnsRule();
     m_ui->Label6->setEnabled(m_ui->edtnetmask->isEnabled());
+    m_ui->GetParamBtn->setEnabled(!m_session->isBusy());
 }
 
 void AdvancedView::applyNetworkTypeRules()
@@ -310,5 +324,113 @@ void AdvancedView::openAddress(const QString &text)
         m_openUrl(*url);
         return;
     }
-    m_message(textOf(advancedViewTexts(), "notAWebAddress", m_language).arg(text));
+    m_message(QMessageBox::Information,
+              textOf(advancedViewTexts(), "notAWebAddress", m_language).arg(text), window()->windowTitle());
+}
+
+bool AdvancedView::isShown(const DeviceRecord &record) const
+{
+    return m_shownKind != 0 && record.nDevType == m_shownKind && record.szMac == m_shownMac;
+}
+
+void AdvancedView::apply()
+{
+    const std::optional<DeviceRecord> selected = selectedRecord();
+    if (!selected)
+        return;
+    // Copies only: the list may change while the credentials dialog is open.
+    const DeviceRecord entry = *selected;
+    PageValues page;
+    page.name = m_ui->edtname->text().toStdString();
+    page.port = m_portText.toStdString();
+    page.netType = static_cast<NetworkType>(m_ui->cbbnettype->currentIndex());
+    page.ip = m_ui->edtip->text().toStdString();
+    page.mask = m_ui->edtnetmask->text().toStdString();
+    page.gateway = m_ui->edtgateway->text().toStdString();
+    page.dnsAuto = m_ui->rbauto->isChecked();
+    page.dns1 = m_ui->edtmaindnsserver->text().toStdString();
+    page.dns2 = m_ui->edtseconddnsserver->text().toStdString();
+    const std::optional<DeviceRecord> edited = readEditedRecord(entry, page);
+    if (!edited) {
+        // Empty, zero (no reachable web page) or not a port at all.
+        const auto texts = advancedViewTexts();
+        m_message(QMessageBox::Warning, textOf(texts, "portWarningText", m_language),
+                  textOf(texts, "portWarningCaption", m_language));
+        m_ui->httpport->setFocus();
+        return;
+    }
+    const DeviceFamily *family = familyOf(entry.nDevType);
+    if (!family)
+        return;
+    Credentials credentials;
+    if (family->asksCredentials) {
+        const std::optional<Credentials> given = m_askCredentials(family->applyPreset);
+        if (!given)
+            return; // cancelled: nothing is sent
+        credentials = *given;
+    }
+    // The session looks the entry up again: if it left the list meanwhile, nothing is sent.
+    m_session->apply(*edited, credentials);
+}
+
+void AdvancedView::getInformation()
+{
+    const std::optional<DeviceRecord> selected = selectedRecord();
+    if (!selected)
+        return;
+    const DeviceRecord entry = *selected;
+    if (entry.nDevType == KindR6) {
+        // R6 cameras have no web query: their versions come with the selection's queries.
+        m_ui->edVersion->setText(local(entry.szVersion));
+        m_ui->edwifi->setText(local(entry.szWifiMac));
+        return;
+    }
+    const std::optional<Credentials> given = m_askCredentials(informationPreset());
+    if (!given)
+        return;
+    m_session->queryInformation(entry.nDevType, entry.szMac, *given);
+}
+
+void AdvancedView::onApplyFinished(const Outcome &outcome, const DeviceRecord &edited)
+{
+    if ((outcome.code == OutcomeCode::BadField || outcome.code == OutcomeCode::BadCameraField) &&
+        isShown(edited)) {
+        const std::pair<const char *, QWidget *> fields[] = {
+            {"szIP", m_ui->edtip},
+            {"szSubMask", m_ui->edtnetmask},
+            {"szGateway", m_ui->edtgateway},
+            {"szDnsServer", m_ui->edtmaindnsserver},
+            {"szDnsServer2", m_ui->edtseconddnsserver},
+            {"szName", m_ui->edtname},
+            {"Port", m_ui->httpport},
+        };
+        for (const auto &[field, widget] : fields)
+            if (outcome.field == field && widget->isEnabled())
+                widget->setFocus();
+    }
+    if (outcome.code == OutcomeCode::Accepted && edited.nDevType == KindV3) {
+        // Shown once the network callback has returned, not inside it.
+        QTimer::singleShot(0, this, [this] {
+            m_message(QMessageBox::Information, QStringLiteral("设置成功！"), QStringLiteral("提示"));
+        });
+    }
+}
+
+void AdvancedView::onInformationFinished(const Outcome &, const DeviceRecord &record)
+{
+    // A result for another entry is in that entry's record; the pages show this one's.
+    if (!isShown(record))
+        return;
+    m_ui->UIDEdit->setText(local(record.Uid.empty() ? record.DeviceID : record.Uid));
+    m_ui->edVersion->setText(local(record.szVersion));
+    m_ui->edwifi->setText(local(record.szWifiMac));
+}
+
+void AdvancedView::onBusyChanged(bool busy)
+{
+    m_ui->GetParamBtn->setEnabled(!busy && m_shownKind != 0);
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }

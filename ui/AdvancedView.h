@@ -2,9 +2,12 @@
 // It shows the session's list model and reacts to its signals; it never talks to an engine.
 #pragma once
 
+#include "core/Credentials.h"
 #include "core/DeviceRecord.h"
+#include "core/Outcome.h"
 #include "search/Language.h"
 
+#include <QMessageBox>
 #include <QUrl>
 #include <QWidget>
 
@@ -33,15 +36,24 @@ public:
     // Find: the list emptied, a pass sent; the count shows 0.
     void find();
 
+    // Apply: the page's values to the selected camera, after asking for credentials where its
+    // family needs them. Nothing without a selection; the port must be 1 to 65535.
+    void apply();
+    // Get Information of the selected camera, after asking for credentials.
+    void getInformation();
+
     // The record of the selected entry (a copy), or nothing.
     std::optional<DeviceRecord> selectedRecord() const;
 
     // How an address reaches the browser, and how a message reaches the user; tests replace
     // them.
     using UrlOpener = std::function<void(const QUrl &)>;
-    using Messenger = std::function<void(const QString &text)>;
+    using Messenger = std::function<void(QMessageBox::Icon icon, const QString &text, const QString &caption)>;
+    // Asks for credentials starting from preset; nothing when the user cancels.
+    using CredentialsAsker = std::function<std::optional<Credentials>(const Credentials &preset)>;
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
     void setMessenger(Messenger messenger) { m_message = std::move(messenger); }
+    void setCredentialsAsker(CredentialsAsker asker) { m_askCredentials = std::move(asker); }
 
 private:
     void showSelectedDevice();
@@ -52,6 +64,10 @@ private:
     void applyDnsRule();          // DNS fields follow the Custom / Auto choice
     void openAddress(const QString &text);
     void forgetSelection();
+    void onApplyFinished(const Outcome &outcome, const DeviceRecord &edited);
+    void onInformationFinished(const Outcome &outcome, const DeviceRecord &record);
+    void onBusyChanged(bool busy);
+    bool isShown(const DeviceRecord &record) const;
 
     std::unique_ptr<Ui::AdvancedView> m_ui;
     SearchSession *m_session;
@@ -62,4 +78,8 @@ private:
     std::string m_shownMac;
     UrlOpener m_openUrl;
     Messenger m_message;
+    CredentialsAsker m_askCredentials;
+    // The port as the user typed it: a spin box puts its old value back when it loses the
+    // focus, so its own text cannot tell an emptied field.
+    QString m_portText;
 };

@@ -141,6 +141,10 @@ void MainWindow::embedAdvancedView()
         m_status = {outcome};
         showOutcomes();
     });
+    connect(m_ui->btnNext, &QAbstractButton::clicked, m_view, &AdvancedView::apply);
+    // One camera operation at a time: Apply waits while one runs.
+    connect(m_session, &SearchSession::busyChanged, this,
+            [this](bool busy) { m_ui->btnNext->setEnabled(!busy); });
     m_ui->btnprev->setEnabled(true);
     m_ui->btnNext->setEnabled(true);
 }

@@ -4,10 +4,13 @@
 #include "core/DeviceFamily.h"
 #include "core/DeviceListModel.h"
 #include "search/SearchSession.h"
+#include "ui/AdvancedView.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -69,6 +72,76 @@ TEST(WindowProbe, ListsEveryCameraAndShowsTheSelectedOne)
 
     window.close();
     EXPECT_EQ(list.rowCount(), 0);
+}
+
+// Apply from the window for each family, and Get Information; the test script checks on the
+// cameras' side what arrived.
+TEST(WindowProbe, ApplyReachesEachFamilyAndGetInformationShowsTheUid)
+{
+    MainWindow window(MainWindow::Options{true});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const DeviceListModel &list = window.session().list();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.rowCount() == 4; }, 10000)) << list.rowCount();
+    AdvancedView *view = window.advancedView();
+    QStringList boxes;
+    view->setMessenger([&](QMessageBox::Icon, const QString &text, const QString &caption) {
+        boxes << caption + QLatin1Char('|') + text;
+    });
+    Credentials given;
+    view->setCredentialsAsker([&](const Credentials &) { return std::optional<Credentials>(given); });
+    auto *table = window.findChild<QTableView *>(QStringLiteral("ListView"));
+    const auto edit = [&](const char *name) { return window.findChild<QLineEdit *>(QLatin1String(name)); };
+    const auto selectMac = [&](std::int32_t kind, const char *mac) {
+        table->selectRow(list.rowOf(kind, mac));
+        ASSERT_TRUE(view->selectedRecord());
+    };
+    QSignalSpy applied(&window.session(), &SearchSession::applyFinished);
+    auto *apply = window.findChild<QPushButton *>(QStringLiteral("btnNext"));
+
+    struct Case {
+        std::int32_t kind;
+        const char *mac;
+        Credentials credentials;
+        const char *ip;
+    };
+    const Case cases[] = {
+        {KindV, "00A1B2C3D4E5", {"admin", "admin"}, "192.168.77.61"},
+        {KindR3, "00:11:22:33:44:55", {"admin", "korvo"}, "192.168.77.62"},
+        {KindR6, "02:00:00:00:00:07", {}, "192.168.77.63"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mac);
+        selectMac(c.kind, c.mac);
+        given = c.credentials;
+        edit("edtip")->setText(QLatin1String(c.ip));
+        applied.clear();
+        QTest::mouseClick(apply, Qt::LeftButton);
+        ASSERT_TRUE(applied.count() == 1 || applied.wait(5000));
+        const auto outcome = applied[0][0].value<Outcome>();
+        EXPECT_EQ(outcome.code, OutcomeCode::Sent) << outcome.field << outcome.detail;
+    }
+
+    // Get Information of the V3 camera shows its UID.
+    selectMac(KindV3, "aa:bb:cc:00:11:22");
+    given = {"admin", "korvo"};
+    QSignalSpy informed(&window.session(), &SearchSession::informationFinished);
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("GetParamBtn")), Qt::LeftButton);
+    ASSERT_TRUE(informed.wait(10000));
+    EXPECT_EQ(edit("UIDEdit")->text(), QStringLiteral("V3UID-000123-ABCDE"));
+
+    // A V3 change the camera accepts: the box, then the list is rebuilt.
+    selectMac(KindV3, "aa:bb:cc:00:11:22");
+    given = {"admin", ""};
+    edit("edtip")->setText(QStringLiteral("192.168.77.64"));
+    applied.clear();
+    QTest::mouseClick(apply, Qt::LeftButton);
+    ASSERT_TRUE(applied.count() == 1 || applied.wait(10000));
+    EXPECT_EQ(applied[0][0].value<Outcome>().code, OutcomeCode::Accepted);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 2000));
+    EXPECT_EQ(boxes.first(), QStringLiteral("提示|设置成功！"));
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lblDevNum"))->text(), QStringLiteral("Count: 0"));
+    window.close();
 }
 
 } // namespace

@@ -398,7 +398,7 @@ TEST_F(Window, OnlyWebAddressesReachTheBrowser)
     std::vector<QUrl> opened;
     std::vector<QString> messages;
     view().setUrlOpener([&](const QUrl &url) { opened.push_back(url); });
-    view().setMessenger([&](const QString &text) { messages.push_back(text); });
+    view().setMessenger([&](QMessageBox::Icon, const QString &text, const QString &) { messages.push_back(text); });
     DeviceRecord cam = camera(KindV3, "aa:bb:cc:00:11:22");
     cam.Port = 8080;
     list().addSighting(cam);
