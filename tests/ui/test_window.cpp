@@ -216,6 +216,16 @@ TEST_F(Window, EveryTextInEveryLanguage)
         for (int item = 0; item < 3; ++item)
             EXPECT_EQ(types->itemText(item), textOf(texts, "cbbnettype." + std::to_string(item), language));
         EXPECT_EQ(window->advancedView()->windowTitle(), textOf(texts, "caption", language));
+        // Screen readers find each field by what its label says.
+        const auto *view = window->advancedView();
+        for (const auto &[label, field] : {std::pair{"Label2", "edtname"}, std::pair{"Label5", "edtip"},
+                                           std::pair{"Label11", "edtmaindnsserver"}}) {
+            EXPECT_EQ(view->findChild<QLabel *>(QLatin1String(label))->buddy(),
+                      view->findChild<QWidget *>(QLatin1String(field)));
+            EXPECT_EQ(view->findChild<QWidget *>(QLatin1String(field))->accessibleName(),
+                      textOf(texts, label, language).trimmed());
+        }
+        EXPECT_EQ(w("GetParamBtn")->accessibleName(), textOf(texts, "GetParamBtn", language).trimmed());
     }
 }
 
