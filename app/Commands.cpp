@@ -5,6 +5,8 @@
 #include "app/TerminalInput.h"
 #include "core/AddressText.h"
 #include "core/DeviceFamily.h"
+#include "core/LocalAdapters.h"
+#include "search/Reachability.h"
 #include "search/EditedRecord.h"
 #include "search/OutcomeText.h"
 #include "search/SearchSession.h"
@@ -357,11 +359,33 @@ int runScan(const QStringList &args)
         ticker.start(*intervalMs);
     QCoreApplication::exec();
 
-    const std::string out =
-        parser.isSet(json) ? listJson(session.list()) : listText(session.list());
+    // Each camera compared with the PC's adapters: can its web page be opened from here?
+    const std::vector<LocalAdapter> adapters = localAdapters();
+    std::vector<DeviceRecord> listed;
+    for (int row = 0; row < session.list().rowCount(); ++row)
+        listed.push_back(*session.list().recordAt(row));
+    std::vector<ReachabilityHint> hints;
+    for (const DeviceRecord &r : listed)
+        hints.push_back(reachabilityOf(r, session.list().arrivalOf(r.nDevType, r.szMac).interfaceIndex,
+                                       adapters, listed));
+    const std::string out = parser.isSet(json) ? listJson(session.list(), hints)
+                                               : listText(session.list(), hints);
     std::fputs(out.c_str(), stdout);
     session.shutdown();
     return status;
+}
+
+int runAdapters(const QStringList &args)
+{
+    const QString cmd = QStringLiteral("adapters");
+    QCommandLineParser parser;
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print JSON."));
+    parser.addOption(json);
+    if (const auto stop = parse(parser, cmd, args))
+        return *stop;
+    const std::vector<LocalAdapter> adapters = localAdapters();
+    std::fputs((parser.isSet(json) ? adaptersJson(adapters) : adaptersText(adapters)).c_str(), stdout);
+    return 0;
 }
 
 int runInfo(const QStringList &args)

@@ -7,3 +7,4 @@
 int runScan(const QStringList &args);
 int runInfo(const QStringList &args);
 int runSet(const QStringList &args);
+int runAdapters(const QStringList &args);

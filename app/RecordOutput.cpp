@@ -121,25 +121,12 @@ std::string outcomeJson(const std::string &code, const std::string &message,
            "}\n";
 }
 
-std::string listJson(const DeviceListModel &list)
-{
-    std::string out = "[";
-    for (int row = 0; row < list.rowCount(); ++row) {
-        out += row ? ",\n " : "\n ";
-        out += recordJson(*list.recordAt(row), list.captionAt(row));
-    }
-    return out + (list.rowCount() ? "\n]\n" : "]\n");
-}
+namespace {
 
-std::string listText(const DeviceListModel &list)
+// The aligned text table: the header row, then one row per line.
+std::string alignedRows(const std::vector<std::vector<std::string>> &rows)
 {
-    std::vector<std::vector<std::string>> rows = {{"TYPE", "NAME", "IP", "MAC", "PORT"}};
-    for (int row = 0; row < list.rowCount(); ++row) {
-        const DeviceRecord &r = *list.recordAt(row);
-        rows.push_back({printable(list.captionAt(row)), printable(r.szName), printable(r.szIP),
-                        printable(r.szMac), std::to_string(r.Port)});
-    }
-    std::vector<std::size_t> widths(5, 0);
+    std::vector<std::size_t> widths(rows.front().size(), 0);
     for (const auto &cells : rows)
         for (std::size_t i = 0; i < cells.size(); ++i)
             widths[i] = std::max(widths[i], width(cells[i]));
@@ -154,6 +141,93 @@ std::string listText(const DeviceListModel &list)
         out += line + "\n";
     }
     return out;
+}
+
+const char *conflictName(ReachabilityHint::Kind kind)
+{
+    switch (kind) {
+    case ReachabilityHint::Kind::DuplicateAddress:
+        return "duplicate-address";
+    case ReachabilityHint::Kind::PcAddress:
+        return "pc-address";
+    default:
+        return nullptr;
+    }
+}
+
+std::string reachWord(const ReachabilityHint &hint)
+{
+    switch (hint.kind) {
+    case ReachabilityHint::Kind::Reachable:
+        return "ok";
+    case ReachabilityHint::Kind::OtherSubnet:
+        return hint.suggestedIp.isEmpty() ? "other subnet, none free"
+                                          : "other subnet, try " + hint.suggestedIp.toStdString();
+    case ReachabilityHint::Kind::DuplicateAddress:
+        return "duplicate address";
+    case ReachabilityHint::Kind::PcAddress:
+        return "the PC's address";
+    case ReachabilityHint::Kind::NoAdapter:
+        return "-";
+    }
+    return "-";
+}
+
+} // namespace
+
+std::string listJson(const DeviceListModel &list, const std::vector<ReachabilityHint> &hints)
+{
+    std::string out = "[";
+    for (int row = 0; row < list.rowCount(); ++row) {
+        out += row ? ",\n " : "\n ";
+        std::string object = recordJson(*list.recordAt(row), list.captionAt(row));
+        const ReachabilityHint &hint = hints[static_cast<std::size_t>(row)];
+        object.pop_back(); // the closing brace
+        const char *conflict = conflictName(hint.kind);
+        object += std::string(", \"reachable\": ") + (hint.reachable() ? "true" : "false") +
+                  ", \"conflict\": " + (conflict ? jsonString(conflict) : "null") +
+                  ", \"suggestedIP\": " +
+                  (hint.suggestedIp.isEmpty() ? "null" : jsonString(hint.suggestedIp.toStdString())) + "}";
+        out += object;
+    }
+    return out + (list.rowCount() ? "\n]\n" : "]\n");
+}
+
+std::string listText(const DeviceListModel &list, const std::vector<ReachabilityHint> &hints)
+{
+    std::vector<std::vector<std::string>> rows = {{"TYPE", "NAME", "IP", "MAC", "PORT", "REACH"}};
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const DeviceRecord &r = *list.recordAt(row);
+        rows.push_back({printable(list.captionAt(row)), printable(r.szName), printable(r.szIP),
+                        printable(r.szMac), std::to_string(r.Port),
+                        reachWord(hints[static_cast<std::size_t>(row)])});
+    }
+    return alignedRows(rows);
+}
+
+std::string adaptersJson(const std::vector<LocalAdapter> &adapters)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < adapters.size(); ++i) {
+        const LocalAdapter &a = adapters[i];
+        const auto text = [](const QString &s) { return jsonString(s.toLocal8Bit().toStdString()); };
+        out += i ? ",\n " : "\n ";
+        out += "{\"name\": " + text(a.name) + ", \"interfaceIndex\": " + std::to_string(a.interfaceIndex) +
+               ", \"ip\": " + text(a.ip) + ", \"mask\": " + text(a.mask) + ", \"gateway\": " +
+               text(a.gateway) + ", \"dns1\": " + text(a.dns1) + ", \"dns2\": " + text(a.dns2) +
+               ", \"dhcp\": " + (a.dhcp ? (*a.dhcp ? "true" : "false") : "null") + "}";
+    }
+    return out + (adapters.empty() ? "]\n" : "\n]\n");
+}
+
+std::string adaptersText(const std::vector<LocalAdapter> &adapters)
+{
+    std::vector<std::vector<std::string>> rows = {{"ADAPTER", "IP", "MASK", "GATEWAY", "DNS1", "DNS2"}};
+    for (const LocalAdapter &a : adapters)
+        rows.push_back({printable(a.name.toLocal8Bit().toStdString()), a.ip.toStdString(),
+                        a.mask.toStdString(), a.gateway.toStdString(), a.dns1.toStdString(),
+                        a.dns2.toStdString()});
+    return alignedRows(rows);
 }
 
 std::string recordText(const DeviceRecord &record)

@@ -3,6 +3,8 @@
 
 #include "core/DeviceListModel.h"
 #include "core/DeviceRecord.h"
+#include "core/LocalAdapters.h"
+#include "search/Reachability.h"
 
 #include <QString>
 
@@ -25,11 +27,17 @@ std::string recordJson(const DeviceRecord &record, const std::string &caption);
 std::string outcomeJson(const std::string &code, const std::string &message,
                         const std::vector<std::string> &notCarried, const DeviceRecord &edited);
 
-// The list as a JSON array, in list order.
-std::string listJson(const DeviceListModel &list);
+// The list as a JSON array, in list order, each object with its reachability from this PC:
+// "reachable", "conflict" (null, "duplicate-address" or "pc-address") and "suggestedIP".
+// hints holds one per row.
+std::string listJson(const DeviceListModel &list, const std::vector<ReachabilityHint> &hints);
 
-// The list as aligned text rows: type, name, IP, MAC, HTTP port.
-std::string listText(const DeviceListModel &list);
+// The list as aligned text rows: type, name, IP, MAC, HTTP port and reachability.
+std::string listText(const DeviceListModel &list, const std::vector<ReachabilityHint> &hints);
+
+// The PC's adapters as the "Current Computer" page shows them.
+std::string adaptersJson(const std::vector<LocalAdapter> &adapters);
+std::string adaptersText(const std::vector<LocalAdapter> &adapters);
 
 // A record as "field: value" lines.
 std::string recordText(const DeviceRecord &record);

@@ -20,6 +20,7 @@ void printUsage(std::FILE *out)
                "                      [--user U] [--password-stdin] [--wait-ms MS] [--json]\n"
                "       camfinder info --family V|R3|V3|R6 --mac MAC [--user U] [--password-stdin]\n"
                "                      [--wait-ms MS] [--json]\n"
+               "       camfinder adapters [--json]\n"
                "       camfinder --version | --help\n"
                "Run 'camfinder COMMAND --help' for a command's options.\n",
                out);
@@ -27,7 +28,7 @@ void printUsage(std::FILE *out)
 
 bool isCommandLineWord(const char *word)
 {
-    for (const char *known : {"scan", "info", "set", "--version", "--help", "-h"})
+    for (const char *known : {"scan", "info", "set", "adapters", "--version", "--help", "-h"})
         if (std::strcmp(word, known) == 0)
             return true;
     return false;
@@ -75,6 +76,8 @@ int main(int argc, char *argv[])
         return runInfo(args);
     if (command == QLatin1String("set"))
         return runSet(args);
+    if (command == QLatin1String("adapters"))
+        return runAdapters(args);
     if (command == QLatin1String("--version")) {
         std::printf("camfinder %s\n", CAMFINDER_VERSION);
         return 0;

@@ -8,6 +8,7 @@
 #include "search/SearchSession.h"
 #include "ui/AccessAddress.h"
 #include "ui/CredentialsDialog.h"
+#include "ui/ListMarks.h"
 #include "ui/texts/AdvancedViewTexts.h"
 
 #include <QApplication>
@@ -42,7 +43,8 @@ AdvancedView::AdvancedView(SearchSession *session, QWidget *parent)
                 if (row >= first && row <= last)
                     forgetSelection();
             });
-    m_ui->ListView->setModel(model);
+    m_marks = new ListMarks(model, this);
+    m_ui->ListView->setModel(m_marks);
     QHeaderView *header = m_ui->ListView->horizontalHeader();
     header->setSectionsClickable(false);
     header->resizeSection(DeviceListModel::ColType, 56);
@@ -84,9 +86,82 @@ AdvancedView::AdvancedView(SearchSession *session, QWidget *parent)
     connect(m_session, &SearchSession::informationFinished, this, &AdvancedView::onInformationFinished);
     connect(m_session, &SearchSession::busyChanged, this, &AdvancedView::onBusyChanged);
 
+    connect(m_ui->cmbCards, &QComboBox::activated, this, &AdvancedView::showAdapter);
+    // The PC's network can change while the window is open: read it again at every tick.
+    connect(m_session, &SearchSession::countChanged, this, &AdvancedView::refreshAdapters);
+    connect(m_ui->btnUseSuggestion, &QAbstractButton::clicked, this, [this] {
+        const std::optional<DeviceRecord> selected = selectedRecord();
+        if (!selected)
+            return;
+        // Filled in only: nothing goes to the camera before Apply.
+        const ReachabilityHint hint = m_marks->hintOf(*selected);
+        if (hint.suggestedIp.isEmpty())
+            return;
+        m_ui->edtip->setText(hint.suggestedIp);
+        m_ui->edtnetmask->setText(hint.suggestedMask);
+        m_ui->edtgateway->setText(hint.suggestedGateway);
+    });
+
     m_ui->lbl1->hide();
     m_ui->edtwebversion->hide();
+    m_ui->lblReach->hide();
+    m_ui->btnUseSuggestion->hide();
+    m_adapterSource = [] { return localAdapters(); };
+    refreshAdapters();
     applyLanguage(m_language);
+}
+
+void AdvancedView::setAdapterSource(AdapterSource source)
+{
+    m_adapterSource = std::move(source);
+    refreshAdapters();
+}
+
+void AdvancedView::refreshAdapters()
+{
+    std::vector<LocalAdapter> adapters = m_adapterSource();
+    if (adapters == m_adapters && m_ui->cmbCards->count() == static_cast<int>(adapters.size()))
+        return;
+    // Keep the adapter the user picked where it still exists.
+    const QString picked = m_ui->cmbCards->currentText();
+    m_adapters = std::move(adapters);
+    m_marks->setAdapters(m_adapters);
+    const QSignalBlocker blocker(m_ui->cmbCards);
+    m_ui->cmbCards->clear();
+    int keep = 0;
+    for (std::size_t i = 0; i < m_adapters.size(); ++i) {
+        m_ui->cmbCards->addItem(m_adapters[i].name);
+        if (m_adapters[i].name == picked)
+            keep = static_cast<int>(i);
+    }
+    m_ui->cmbCards->setCurrentIndex(m_adapters.empty() ? -1 : keep);
+    showAdapter(m_ui->cmbCards->currentIndex());
+    if (const std::optional<DeviceRecord> selected = selectedRecord())
+        showReachability(*selected);
+}
+
+void AdvancedView::showAdapter(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_adapters.size()) {
+        for (QLineEdit *e : {m_ui->edCurIP, m_ui->edCurSubmask, m_ui->edCurGate, m_ui->edCurDNS, m_ui->edCurDNS2})
+            e->clear();
+        return;
+    }
+    const LocalAdapter &a = m_adapters[static_cast<std::size_t>(index)];
+    m_ui->edCurIP->setText(a.ip);
+    m_ui->edCurSubmask->setText(a.mask);
+    m_ui->edCurGate->setText(a.gateway);
+    m_ui->edCurDNS->setText(a.dns1);
+    m_ui->edCurDNS2->setText(a.dns2);
+}
+
+void AdvancedView::showReachability(const DeviceRecord &record)
+{
+    const ReachabilityHint hint = m_marks->hintOf(record);
+    const bool mark = !hint.reachable() && hint.kind != ReachabilityHint::Kind::NoAdapter;
+    m_ui->lblReach->setVisible(mark);
+    m_ui->lblReach->setText(mark ? hintText(hint, m_language) : QString());
+    m_ui->btnUseSuggestion->setVisible(mark && !hint.suggestedIp.isEmpty());
 }
 
 AdvancedView::~AdvancedView() = default;
@@ -129,6 +204,11 @@ void AdvancedView::applyLanguage(Language language)
     }
     setWindowTitle(text("caption"));
     m_countPrefix = text("countPrefix");
+    m_ui->btnUseSuggestion->setText(text("btnUseSuggestion"));
+    m_ui->btnUseSuggestion->setAccessibleName(text("btnUseSuggestion"));
+    m_marks->setLanguage(language);
+    if (const std::optional<DeviceRecord> selected = selectedRecord())
+        showReachability(*selected);
 }
 
 void AdvancedView::find()
@@ -164,9 +244,12 @@ void AdvancedView::forgetSelection()
 
 void AdvancedView::showNoDevice()
 {
-    for (QWidget *page : {m_ui->TabSheet1, m_ui->TabSheet2, m_ui->ComputerTabSheet})
+    // The PC's own page stays usable: it is about the PC, not the camera.
+    for (QWidget *page : {m_ui->TabSheet1, m_ui->TabSheet2})
         for (QWidget *child : page->findChildren<QWidget *>())
             child->setEnabled(false);
+    m_ui->lblReach->hide();
+    m_ui->btnUseSuggestion->hide();
     m_ui->edtname->setReadOnly(false);
     m_ui->edtname->clear();
     for (QLineEdit *address : {m_ui->edtip, m_ui->edtnetmask, m_ui->edtgateway,
@@ -192,7 +275,7 @@ void AdvancedView::showSelectedDevice()
     m_shownKind = kind;
     m_shownMac = r.szMac;
 
-    for (QWidget *page : {m_ui->TabSheet1, m_ui->TabSheet2, m_ui->ComputerTabSheet})
+    for (QWidget *page : {m_ui->TabSheet1, m_ui->TabSheet2})
         for (QWidget *child : page->findChildren<QWidget *>())
             child->setEnabled(true);
     m_ui->edtname->setReadOnly(false);
@@ -267,6 +350,7 @@ void AdvancedView::showSelectedDevice()
         applyDnsRule();
     m_ui->Label6->setEnabled(m_ui->edtnetmask->isEnabled());
     m_ui->GetParamBtn->setEnabled(!m_session->isBusy());
+    showReachability(r);
 }
 
 void AdvancedView::applyNetworkTypeRules()

@@ -4,6 +4,7 @@
 
 #include "core/Credentials.h"
 #include "core/DeviceRecord.h"
+#include "core/LocalAdapters.h"
 #include "core/Outcome.h"
 #include "search/Language.h"
 
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 
+class ListMarks;
 class SearchSession;
 
 namespace Ui {
@@ -54,6 +56,11 @@ public:
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
     void setMessenger(Messenger messenger) { m_message = std::move(messenger); }
     void setCredentialsAsker(CredentialsAsker asker) { m_askCredentials = std::move(asker); }
+    // Where the PC's adapters come from; read now and again at every tick.
+    using AdapterSource = std::function<std::vector<LocalAdapter>()>;
+    void setAdapterSource(AdapterSource source);
+    // Reads the adapters again; the page follows when they changed.
+    void refreshAdapters();
 
 private:
     void showSelectedDevice();
@@ -68,6 +75,8 @@ private:
     void onInformationFinished(const Outcome &outcome, const DeviceRecord &record);
     void onBusyChanged(bool busy);
     bool isShown(const DeviceRecord &record) const;
+    void showAdapter(int index);
+    void showReachability(const DeviceRecord &record);
 
     std::unique_ptr<Ui::AdvancedView> m_ui;
     SearchSession *m_session;
@@ -82,4 +91,7 @@ private:
     // The port as the user typed it: a spin box puts its old value back when it loses the
     // focus, so its own text cannot tell an emptied field.
     QString m_portText;
+    AdapterSource m_adapterSource;
+    std::vector<LocalAdapter> m_adapters;
+    ListMarks *m_marks = nullptr;
 };

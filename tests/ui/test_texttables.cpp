@@ -96,7 +96,7 @@ TEST(TextTables, ControlKeysAreTheControlRowsInTableOrder)
     const std::set<std::string_view> notControls = {
         "ListView.0",      "ListView.1",         "ListView.2",     "cbbnettype.0",
         "cbbnettype.1",    "cbbnettype.2",       "caption",        "countPrefix",
-        "portWarningText", "portWarningCaption", "notAWebAddress",
+        "portWarningText", "portWarningCaption", "notAWebAddress", "btnUseSuggestion",
     };
     for (std::string_view key : notControls)
         EXPECT_TRUE(hasKey(table, key)) << key;

@@ -5,6 +5,7 @@
 #include "core/DeviceListModel.h"
 #include "search/OutcomeText.h"
 #include "search/SearchSession.h"
+#include "search/Reachability.h"
 #include "ui/AccessAddress.h"
 #include "ui/AdvancedView.h"
 #include "ui/MainWindow.h"
@@ -13,6 +14,8 @@
 #include "ui/texts/MainWindowTexts.h"
 
 #include <QApplication>
+#include <QBrush>
+#include <QSignalSpy>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -460,6 +463,95 @@ TEST_F(Window, CloseShutsTheSessionDownOnce)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(list().rowCount(), 0);
     window->close(); // twice is harmless
+}
+
+std::vector<LocalAdapter> twoAdapters()
+{
+    return {{QStringLiteral("eth0"), 4, QStringLiteral("10.213.0.1"), QStringLiteral("255.255.255.0"),
+             QStringLiteral("10.213.0.254"), QStringLiteral("10.213.0.53"), QStringLiteral("8.8.8.8"), false},
+            {QStringLiteral("wlan0"), 5, QStringLiteral("192.168.1.5"), QStringLiteral("255.255.255.0"),
+             QStringLiteral("192.168.1.1"), QStringLiteral("192.168.1.1"), QString(), true}};
+}
+
+TEST_F(Window, TheComputerPageShowsTheAdapterPicked)
+{
+    std::vector<LocalAdapter> adapters = twoAdapters();
+    view().setAdapterSource([&] { return adapters; });
+    auto *cards = w<QComboBox>("cmbCards");
+    ASSERT_EQ(cards->count(), 2);
+    EXPECT_EQ(cards->currentIndex(), 0);
+    EXPECT_EQ(text("edCurIP"), QStringLiteral("10.213.0.1"));
+    EXPECT_EQ(text("edCurDNS2"), QStringLiteral("8.8.8.8"));
+    cards->setCurrentIndex(1);
+    emit cards->activated(1);
+    EXPECT_EQ(text("edCurIP"), QStringLiteral("192.168.1.5"));
+    EXPECT_EQ(text("edCurSubmask"), QStringLiteral("255.255.255.0"));
+    EXPECT_EQ(text("edCurGate"), QStringLiteral("192.168.1.1"));
+    EXPECT_EQ(text("edCurDNS"), QStringLiteral("192.168.1.1"));
+    EXPECT_EQ(text("edCurDNS2"), QString());
+    // Usable without a camera selected: the page is about the PC.
+    EXPECT_TRUE(cards->isEnabled());
+    for (const char *edit : {"edCurIP", "edCurSubmask", "edCurGate", "edCurDNS", "edCurDNS2"})
+        EXPECT_TRUE(w<QLineEdit>(edit)->isReadOnly()) << edit;
+
+    // The network changes: the picked adapter stays picked, with its new values.
+    adapters[1].ip = QStringLiteral("192.168.1.77");
+    adapters.insert(adapters.begin(), LocalAdapter{QStringLiteral("usb0"), 9, QStringLiteral("172.16.0.2"),
+                                                   QStringLiteral("255.255.0.0"), {}, {}, {}, {}});
+    window->session().tick(); // not started: no pass goes out, but the tick reads the PC again
+    ASSERT_EQ(cards->count(), 3);
+    EXPECT_EQ(cards->currentText(), QStringLiteral("wlan0"));
+    EXPECT_EQ(text("edCurIP"), QStringLiteral("192.168.1.77"));
+
+    adapters.clear();
+    view().refreshAdapters();
+    EXPECT_EQ(cards->count(), 0);
+    EXPECT_EQ(text("edCurIP"), QString());
+    EXPECT_EQ(text("edCurGate"), QString());
+}
+
+TEST_F(Window, ACameraOutOfReachIsMarkedAndGivenAnAddress)
+{
+    view().setAdapterSource([] { return twoAdapters(); });
+    DeviceRecord far = camera(KindV3, "aa:bb:cc:00:11:22");
+    far.szIP = "192.168.77.10";
+    DeviceRecord twin1 = camera(KindV3, "aa:bb:cc:00:11:23");
+    twin1.szIP = "10.213.0.20";
+    DeviceRecord twin2 = camera(KindR3, "00:11:22:33:44:55");
+    twin2.szIP = "10.213.0.20";
+    DeviceRecord fine = camera(KindR6, "02:00:00:00:00:07");
+    fine.szIP = "10.213.0.30";
+    for (const DeviceRecord &r : {far, twin1, twin2, fine})
+        list().addSighting(r, Arrival{4, {}});
+    QAbstractItemModel *viewModel = listView().model();
+    const auto ipCell = [&](const DeviceRecord &r) {
+        return viewModel->index(list().rowOf(r.nDevType, r.szMac), DeviceListModel::ColIP);
+    };
+    EXPECT_EQ(viewModel->data(ipCell(far), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    EXPECT_TRUE(viewModel->data(ipCell(far), Qt::ToolTipRole).toString().contains(QStringLiteral("10.213.0.253")));
+    EXPECT_FALSE(viewModel->data(ipCell(fine), Qt::ForegroundRole).isValid());
+    EXPECT_EQ(viewModel->data(ipCell(far), Qt::DisplayRole).toString(), QStringLiteral("192.168.77.10"));
+
+    QSignalSpy applied(&window->session(), &SearchSession::applyFinished);
+    select(far.nDevType, far.szMac);
+    EXPECT_TRUE(shown("lblReach"));
+    EXPECT_TRUE(w<QLabel>("lblReach")->text().contains(QStringLiteral("10.213.0.253")));
+    ASSERT_TRUE(shown("btnUseSuggestion"));
+    QTest::mouseClick(w<QPushButton>("btnUseSuggestion"), Qt::LeftButton);
+    EXPECT_EQ(text("edtip"), QStringLiteral("10.213.0.253"));
+    EXPECT_EQ(text("edtnetmask"), QStringLiteral("255.255.255.0"));
+    EXPECT_EQ(text("edtgateway"), QStringLiteral("10.213.0.254"));
+    EXPECT_EQ(applied.count(), 0) << "filled in, not sent";
+
+    select(twin1.nDevType, twin1.szMac);
+    EXPECT_TRUE(shown("lblReach"));
+    EXPECT_FALSE(shown("btnUseSuggestion"));
+    EXPECT_EQ(w<QLabel>("lblReach")->text(),
+              hintText(ReachabilityHint{ReachabilityHint::Kind::DuplicateAddress, {}, {}, {}, {}},
+                       Language::Portuguese));
+    select(fine.nDevType, fine.szMac);
+    EXPECT_FALSE(shown("lblReach"));
+    EXPECT_FALSE(shown("btnUseSuggestion"));
 }
 
 // Pictures of the window in every language, for checking by eye that no text is clipped:

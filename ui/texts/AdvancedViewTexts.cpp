@@ -74,6 +74,10 @@ constexpr TextRow kTexts[] = {
       "\"%1\"은(는) 웹 주소(http:// 또는 https://)가 아니므로 아무것도 열지 않았습니다.",
       "\"%1\" bir web adresi değil (http:// veya https://); hiçbir şey açılmadı.",
       "\"%1\" não é um endereço da web (http:// ou https://); nada foi aberto."}},
+    // The button that fills the address fields with the suggested address.
+    {"btnUseSuggestion",
+     {"Use this address", "使用此地址", "使用此地址", "이 주소 사용", "Bu adresi kullan",
+      "Usar este endereço"}},
 };
 
 // The rows above that are captions of controls; the list columns, network-type items and

@@ -8,7 +8,8 @@
 // "lbl2"), "ListView.0", "ListView.1", "ListView.2" (column captions), "cbbnettype.0",
 // "cbbnettype.1", "cbbnettype.2" (items), "caption" (window caption), "countPrefix",
 // "portWarningText", "portWarningCaption", and "notAWebAddress" (the message shown when an
-// Open button is given text that is not an http:// or https:// address; %1 is the text).
+// Open button is given text that is not an http:// or https:// address; %1 is the text),
+// "btnUseSuggestion" (the button that fills in a suggested address).
 std::span<const TextRow> advancedViewTexts();
 
 // The controls whose caption the table holds, in table order (for applying and for tests).

@@ -1,0 +1,259 @@
+#include "search/Reachability.h"
+
+#include "core/AddressText.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Address = std::uint32_t;
+
+std::optional<Address> addressOf(std::string_view text)
+{
+    const std::optional<Ip4Bytes> bytes = bytesFromDotted(text);
+    if (!bytes)
+        return std::nullopt;
+    return Address{(*bytes)[0]} << 24 | Address{(*bytes)[1]} << 16 | Address{(*bytes)[2]} << 8 |
+           Address{(*bytes)[3]};
+}
+
+std::optional<Address> addressOf(const QString &text)
+{
+    return addressOf(text.toStdString());
+}
+
+QString textOf(Address address)
+{
+    const Ip4Bytes bytes = {static_cast<std::uint8_t>(address >> 24),
+                            static_cast<std::uint8_t>(address >> 16),
+                            static_cast<std::uint8_t>(address >> 8),
+                            static_cast<std::uint8_t>(address)};
+    return QString::fromStdString(dottedFromBytes(bytes));
+}
+
+// A mask is usable only as ones followed by zeros: the host part plus one is a power of two.
+bool contiguous(Address mask)
+{
+    const Address host = ~mask;
+    return (host & (host + 1)) == 0;
+}
+
+// An adapter whose address and mask can place a camera.
+struct Subnet {
+    const LocalAdapter *adapter;
+    Address ip;
+    Address mask;
+
+    bool holds(Address address) const { return (address & mask) == (ip & mask); }
+};
+
+std::vector<Subnet> usableSubnets(std::span<const LocalAdapter> adapters)
+{
+    std::vector<Subnet> out;
+    for (const LocalAdapter &adapter : adapters) {
+        const std::optional<Address> ip = addressOf(adapter.ip);
+        const std::optional<Address> mask = addressOf(adapter.mask);
+        if (ip && mask && contiguous(*mask))
+            out.push_back({&adapter, *ip, *mask});
+    }
+    return out;
+}
+
+// The subnet of the adapter the camera was heard on; the first usable one when that adapter
+// is unknown or cannot place anything.
+const Subnet &arrivalSubnet(const std::vector<Subnet> &subnets, int arrivalInterface)
+{
+    for (const Subnet &s : subnets)
+        if (s.adapter->interfaceIndex == arrivalInterface)
+            return s;
+    return subnets.front();
+}
+
+bool sameEntry(const DeviceRecord &a, const DeviceRecord &b)
+{
+    return a.nDevType == b.nDevType && a.szMac == b.szMac;
+}
+
+// The highest host address of subnet not in used (sorted). Each step down that does not
+// return passes one used address, so the loop ends after at most used.size() + 1 steps.
+std::optional<Address> freeHost(const Subnet &subnet, const std::vector<Address> &used)
+{
+    if (subnet.mask == 0xFFFFFFFFu)
+        return std::nullopt;
+    const Address network = subnet.ip & subnet.mask;
+    const Address broadcast = network | ~subnet.mask;
+    Address first = network;
+    Address last = broadcast;
+    // A /31 link has two hosts and neither network nor broadcast address.
+    if (subnet.mask != 0xFFFFFFFEu) {
+        ++first;
+        --last;
+    }
+    for (Address candidate = last;; --candidate) {
+        if (!std::binary_search(used.begin(), used.end(), candidate))
+            return candidate;
+        if (candidate == first)
+            return std::nullopt;
+    }
+}
+
+// Every address the proposal must avoid: the listed cameras', and the PC's own and its
+// gateways on all adapters (two adapters may share a subnet).
+std::vector<Address> usedAddresses(std::span<const LocalAdapter> adapters,
+                                   std::span<const DeviceRecord> listed)
+{
+    std::vector<Address> used;
+    for (const DeviceRecord &record : listed)
+        if (const std::optional<Address> a = addressOf(record.szIP))
+            used.push_back(*a);
+    for (const LocalAdapter &adapter : adapters) {
+        if (const std::optional<Address> a = addressOf(adapter.ip))
+            used.push_back(*a);
+        if (const std::optional<Address> a = addressOf(adapter.gateway))
+            used.push_back(*a);
+    }
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    return used;
+}
+
+ReachabilityHint hintOf(ReachabilityHint::Kind kind)
+{
+    ReachabilityHint hint;
+    hint.kind = kind;
+    return hint;
+}
+
+ReachabilityHint otherSubnet(const Subnet &subnet, std::span<const LocalAdapter> adapters,
+                             std::span<const DeviceRecord> listed)
+{
+    ReachabilityHint hint = hintOf(ReachabilityHint::Kind::OtherSubnet);
+    // The name stays even when the subnet is full: the line for the user names the adapter.
+    hint.adapterName = subnet.adapter->name;
+    if (const std::optional<Address> free = freeHost(subnet, usedAddresses(adapters, listed))) {
+        hint.suggestedIp = textOf(*free);
+        hint.suggestedMask = subnet.adapter->mask;
+        hint.suggestedGateway = subnet.adapter->gateway;
+    }
+    return hint;
+}
+
+// One text per language, in the order of the Language enum.
+using Row = std::array<const char *, 6>;
+
+enum class Message {
+    OtherSubnetSuggested,
+    OtherSubnetFull,
+    DuplicateAddress,
+    PcAddress,
+    NoAdapter,
+};
+
+struct MessageRow {
+    Message message;
+    Row text; // English, Simplified Chinese, Traditional Chinese, Korean, Turkish, Portuguese
+};
+
+const MessageRow kMessages[] = {
+    {Message::OtherSubnetSuggested,
+     {"Not in this PC's subnet: its web page cannot be opened from here. Suggested address: %1 "
+      "(mask %2, via %3)",
+      "不在本机的子网中：无法从这里打开其网页。建议地址：%1（子网掩码 %2，经由 %3）",
+      "不在本機的子網中：無法從這裡打開其網頁。建議地址：%1（子網掩碼 %2，經由 %3）",
+      "이 PC의 서브넷에 있지 않아 여기에서 웹 페이지를 열 수 없습니다. 제안 주소: %1(서브넷 "
+      "마스크 %2, %3 경유)",
+      "Bu bilgisayarın alt ağında değil: web sayfası buradan açılamaz. Önerilen adres: %1 (maske "
+      "%2, %3 üzerinden)",
+      "Fora da sub-rede deste PC: a página web dela não pode ser aberta daqui. Endereço "
+      "sugerido: %1 (máscara %2, via %3)"}},
+    {Message::OtherSubnetFull,
+     {"Not in this PC's subnet: its web page cannot be opened from here. The subnet of %1 has no "
+      "free address.",
+      "不在本机的子网中：无法从这里打开其网页。%1 的子网中没有空闲地址。",
+      "不在本機的子網中：無法從這裡打開其網頁。%1 的子網中沒有空閒地址。",
+      "이 PC의 서브넷에 있지 않아 여기에서 웹 페이지를 열 수 없습니다. %1의 서브넷에 사용 "
+      "가능한 주소가 없습니다.",
+      "Bu bilgisayarın alt ağında değil: web sayfası buradan açılamaz. %1 alt ağında boş adres "
+      "yok.",
+      "Fora da sub-rede deste PC: a página web dela não pode ser aberta daqui. A sub-rede de %1 "
+      "não tem endereço livre."}},
+    {Message::DuplicateAddress,
+     {"Another camera in the list has the same address", "列表中另一台摄像机使用相同的地址",
+      "列表中另一台攝像機使用相同的地址", "목록에 같은 주소를 쓰는 다른 카메라가 있습니다",
+      "Listedeki başka bir kamera aynı adresi kullanıyor",
+      "Outra câmera da lista tem o mesmo endereço"}},
+    {Message::PcAddress,
+     {"This camera has the PC's own address", "该摄像机使用了本机自己的地址",
+      "該攝像機使用了本機自己的地址", "이 카메라가 PC 자신의 주소를 쓰고 있습니다",
+      "Bu kamera bilgisayarın kendi adresini kullanıyor",
+      "Esta câmera tem o próprio endereço deste PC"}},
+    {Message::NoAdapter,
+     {"This PC has no network adapter to compare with", "本机没有可用于比较的网络适配器",
+      "本機沒有可用於比較的網絡適配器", "이 PC에는 비교할 네트워크 어댑터가 없습니다",
+      "Bu bilgisayarda karşılaştırılacak ağ bağdaştırıcısı yok",
+      "Este PC não tem adaptador de rede para comparar"}},
+};
+
+QString pattern(Message message, Language language)
+{
+    for (const MessageRow &row : kMessages)
+        if (row.message == message)
+            return QString::fromUtf8(row.text[static_cast<std::size_t>(language)]);
+    return {};
+}
+
+} // namespace
+
+ReachabilityHint reachabilityOf(const DeviceRecord &camera, int arrivalInterface,
+                                std::span<const LocalAdapter> adapters,
+                                std::span<const DeviceRecord> listed)
+{
+    using Kind = ReachabilityHint::Kind;
+    const std::vector<Subnet> subnets = usableSubnets(adapters);
+    // Adapters whose address or mask cannot be read place nothing, as if they were absent.
+    if (subnets.empty())
+        return hintOf(Kind::NoAdapter);
+
+    const std::optional<Address> ip = addressOf(camera.szIP);
+    if (ip) {
+        for (const LocalAdapter &adapter : adapters)
+            if (addressOf(adapter.ip) == ip)
+                return hintOf(Kind::PcAddress);
+        for (const DeviceRecord &other : listed)
+            if (!sameEntry(other, camera) && addressOf(other.szIP) == ip)
+                return hintOf(Kind::DuplicateAddress);
+        for (const Subnet &s : subnets)
+            if (s.holds(*ip))
+                return hintOf(Kind::Reachable);
+    }
+    return otherSubnet(arrivalSubnet(subnets, arrivalInterface), adapters, listed);
+}
+
+QString hintText(const ReachabilityHint &hint, Language language)
+{
+    using Kind = ReachabilityHint::Kind;
+    switch (hint.kind) {
+    case Kind::Reachable:
+        return {};
+    case Kind::OtherSubnet:
+        if (hint.suggestedIp.isEmpty())
+            return pattern(Message::OtherSubnetFull, language).arg(hint.adapterName);
+        return pattern(Message::OtherSubnetSuggested, language)
+            .arg(hint.suggestedIp, hint.suggestedMask, hint.adapterName);
+    case Kind::DuplicateAddress:
+        return pattern(Message::DuplicateAddress, language);
+    case Kind::PcAddress:
+        return pattern(Message::PcAddress, language);
+    case Kind::NoAdapter:
+        return pattern(Message::NoAdapter, language);
+    }
+    return {};
+}

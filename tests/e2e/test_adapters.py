@@ -1,0 +1,82 @@
+"""The PC's adapters and cameras out of reach, end to end: a program namespace with two
+interfaces, cameras on a foreign subnet behind the first."""
+
+import json
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import netlab  # noqa: E402
+from test_discovery import R6_CAM, SIM_ADDRS, V3_CAM, V_CAM  # noqa: E402
+
+V3_SIM = dict(V3_CAM, user="admin", password="")
+
+
+class Adapters(unittest.TestCase):
+    def setUp(self):
+        self.lab = netlab.Lab()
+        self.addCleanup(self.lab.close)
+        self.seg = self.lab.add_segment("10.213.0.1/24", SIM_ADDRS)
+        self.lab.add_segment("10.214.0.1/24", ["172.16.5.2/24"])
+        prog = self.lab.prog
+        here = ["cfa%s0" % self.lab.tag, "cfa%s1" % self.lab.tag]
+        self.lab.ns(prog, "ip", "route", "add", "default", "via", "10.213.0.254", "dev", here[0])
+        self.lab.ns(prog, "ip", "route", "add", "default", "via", "10.214.0.254", "dev", here[1],
+                    "metric", "200")
+        self.sim = self.lab.start_sim(self.seg, {"cameras": [V_CAM, V3_SIM, R6_CAM]})
+
+    def test_adapters_and_cameras_out_of_reach(self):
+        result = self.lab.camfinder("adapters", "--json")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        adapters = {a["ip"]: a for a in json.loads(result.stdout)}
+        self.assertEqual(sorted(adapters), ["10.213.0.1", "10.214.0.1"])
+        self.assertEqual(adapters["10.213.0.1"]["gateway"], "10.213.0.254")
+        self.assertEqual(adapters["10.214.0.1"]["gateway"], "10.214.0.254")
+        self.assertEqual(adapters["10.213.0.1"]["mask"], "255.255.255.0")
+        text = self.lab.camfinder("adapters")
+        self.assertIn("10.214.0.254", text.stdout)
+
+        result = self.lab.camfinder("scan", "--json", "--passes", "1", "--wait-ms", "700")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        entries = {e["szMac"]: e for e in json.loads(result.stdout)}
+        self.assertEqual(len(entries), 3)
+        for entry in entries.values():
+            self.assertFalse(entry["reachable"])
+            self.assertIsNone(entry["conflict"])
+        # Heard on the first adapter: a free address of its subnet, the same for every camera
+        # since none has taken it yet.
+        self.assertEqual(entries[V3_CAM["mac"]]["suggestedIP"], "10.213.0.253")
+        text = self.lab.camfinder("scan", "--passes", "1", "--wait-ms", "700")
+        self.assertIn("other subnet, try 10.213.0.253", text.stdout)
+
+        # Moving the camera there makes its web page reachable.
+        result = self.lab.camfinder("set", "--family", "V3", "--mac", V3_CAM["mac"], "--ip",
+                                    "10.213.0.253", "--mask", "255.255.255.0", "--gateway",
+                                    "10.213.0.254", "--wait-ms", "2000")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.lab.ns(self.seg, "ip", "addr", "add", "10.213.0.253/24", "dev", "cfb%s0" % self.lab.tag)
+        fetch = self.lab.run_in_prog(
+            sys.executable, "-c",
+            "import urllib.request;print(urllib.request.urlopen("
+            "'http://10.213.0.253:%d/get_status.cgi', timeout=5).status)" % V3_CAM["port"])
+        self.assertEqual(fetch.stdout.strip(), "200", fetch.stderr)
+        result = self.lab.camfinder("scan", "--json", "--passes", "1", "--wait-ms", "700")
+        moved = [e for e in json.loads(result.stdout) if e["szMac"] == V3_CAM["mac"]][0]
+        self.assertTrue(moved["reachable"])
+
+    def test_duplicate_addresses_are_conflicts(self):
+        self.sim.stop()
+        self.lab.start_sim(self.seg, {"cameras": [
+            V3_SIM, dict(V3_SIM, mac="aa:bb:cc:00:11:99", name="Twin"),
+            dict(V_CAM, ip="10.213.0.1")]})
+        result = self.lab.camfinder("scan", "--json", "--passes", "1", "--wait-ms", "700")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        conflicts = {e["szMac"]: e["conflict"] for e in json.loads(result.stdout)}
+        self.assertEqual(conflicts, {V3_CAM["mac"]: "duplicate-address",
+                                     "aa:bb:cc:00:11:99": "duplicate-address",
+                                     V_CAM["mac"]: "pc-address"})
+
+
+if __name__ == "__main__":
+    netlab.main()

@@ -1,0 +1,307 @@
+#include "core/LinuxNetworkFiles.h"
+#include "core/LocalAdapters.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Readable failure output for the Qt types compared below.
+QT_BEGIN_NAMESPACE
+static void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+static void PrintTo(const LocalAdapter &a, std::ostream *os)
+{
+    *os << "{" << a.name.toStdString() << " #" << a.interfaceIndex << " " << a.ip.toStdString()
+        << "/" << a.mask.toStdString() << " gw " << a.gateway.toStdString() << " dns "
+        << a.dns1.toStdString() << "," << a.dns2.toStdString() << " dhcp "
+        << (a.dhcp ? (*a.dhcp ? "yes" : "no") : "unknown") << "}";
+}
+
+namespace {
+
+// ---- splitNameServers --------------------------------------------------------------------
+
+TEST(SplitNameServers, FirstTwoServersBetweenBlanksAndCommas)
+{
+    struct Case {
+        const char *list;
+        const char *first;
+        const char *second;
+    };
+    const Case cases[] = {
+        {"8.8.8.8 1.1.1.1", "8.8.8.8", "1.1.1.1"},
+        {"8.8.8.8,1.1.1.1", "8.8.8.8", "1.1.1.1"},
+        {"8.8.8.8, 1.1.1.1", "8.8.8.8", "1.1.1.1"},
+        {"8.8.8.8 ,\t 1.1.1.1", "8.8.8.8", "1.1.1.1"},
+        {"8.8.8.8 1.1.1.1 9.9.9.9", "8.8.8.8", "1.1.1.1"},
+        {"8.8.8.8", "8.8.8.8", ""},
+        {"8.8.8.8, ", "8.8.8.8", ""},
+        {",1.1.1.1", "", "1.1.1.1"},
+        {"", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.list);
+        const auto [first, second] = splitNameServers(QString::fromUtf8(c.list));
+        EXPECT_EQ(first, QString::fromUtf8(c.first));
+        EXPECT_EQ(second, QString::fromUtf8(c.second));
+    }
+}
+
+// ---- /proc/net/route -----------------------------------------------------------------------
+
+constexpr const char *kRouteHeading =
+    "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+
+TEST(DefaultGatewaysFromRouteTable, DefaultRoutesWithAGatewayPerInterface)
+{
+    struct Case {
+        const char *name;
+        std::string table;
+        std::map<QString, QString> gateways;
+    };
+    const Case cases[] = {
+        {"gateways on two interfaces among subnet routes",
+         std::string(kRouteHeading) +
+             "eth0\t00000000\t010200C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+             "eth0\t000200C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n"
+             "wlan0\t0000A8C0\t00000000\t0001\t0\t0\t600\t00FFFFFF\t0\t0\t0\n"
+             "wlan0\t00000000\tFE01A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n",
+         {{"eth0", "192.0.2.1"}, {"wlan0", "192.168.1.254"}}},
+        {"a route through a gateway to one network is not the default",
+         std::string(kRouteHeading) +
+             "eth1\t0000000A\t0100000A\t0003\t0\t0\t0\t000000FF\t0\t0\t0\n",
+         {}},
+        {"a default route without RTF_GATEWAY is ignored",
+         std::string(kRouteHeading) +
+             "tun0\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n"
+             "ppp0\t00000000\t0101A8C0\t0001\t0\t0\t0\t00000000\t0\t0\t0\n",
+         {}},
+        {"a default route through gateway 0.0.0.0 names no gateway",
+         std::string(kRouteHeading) +
+             "eth0\t00000000\t00000000\t0003\t0\t0\t0\t00000000\t0\t0\t0\n",
+         {}},
+        {"a zero destination with a non-zero mask is not the default",
+         std::string(kRouteHeading) +
+             "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t000000FF\t0\t0\t0\n",
+         {}},
+        {"the first default route of an interface wins",
+         std::string(kRouteHeading) +
+             "eth0\t00000000\t010200C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+             "eth0\t00000000\t020200C0\t0003\t0\t0\t200\t00000000\t0\t0\t0\n",
+         {{"eth0", "192.0.2.1"}}},
+        {"short and malformed lines are skipped, CRLF tolerated",
+         std::string(kRouteHeading) +
+             "eth0\t00000000\t010200C0\t0003\n"
+             "eth1\t00000000\tZZZZZZZZ\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
+             "\n"
+             "eth2 00000000 0164A8C0 0003 0 0 0 00000000 0 0 0\r\n",
+         {{"eth2", "192.168.100.1"}}},
+        {"only the heading", kRouteHeading, {}},
+        {"empty text", "", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(defaultGatewaysFromRouteTable(QString::fromStdString(c.table)), c.gateways);
+    }
+}
+
+// ---- resolv.conf -------------------------------------------------------------------------
+
+TEST(NameServersFromResolvConf, Ipv4ServersInOrderWithoutLocalStubs)
+{
+    struct Case {
+        const char *name;
+        const char *text;
+        QStringList servers;
+    };
+    const Case cases[] = {
+        {"servers among comments, options and IPv6",
+         "# Generated by NetworkManager\n"
+         "; old style comment\n"
+         "search example.net\n"
+         "nameserver 192.0.2.53\n"
+         "nameserver 2001:db8::53\n"
+         "nameserver fe80::1%eth0\n"
+         "options edns0 trust-ad\n"
+         "nameserver\t198.51.100.7   # secondary\n"
+         "nameserver 203.0.113.9\n",
+         {"192.0.2.53", "198.51.100.7", "203.0.113.9"}},
+        {"only the systemd-resolved stub", "nameserver 127.0.0.53\noptions edns0\n", {}},
+        {"loopback stubs and 0.0.0.0 dropped, real servers kept",
+         "nameserver 127.0.0.1\nnameserver 0.0.0.0\nnameserver 10.0.0.1\n", {"10.0.0.1"}},
+        {"commented-out servers do not count",
+         "#nameserver 192.0.2.1\n;nameserver 192.0.2.2\n  # nameserver 192.0.2.3\n", {}},
+        {"a comment right after the address",
+         "nameserver 192.0.2.1#office\nnameserver 192.0.2.2;lab\n", {"192.0.2.1", "192.0.2.2"}},
+        {"a repeated server is listed once",
+         "nameserver 192.0.2.1\nnameserver 192.0.2.1\nnameserver 192.0.2.2\n",
+         {"192.0.2.1", "192.0.2.2"}},
+        {"malformed lines", "nameserver\nnameserver 300.1.1.1\nnameservers 192.0.2.1\n", {}},
+        {"CRLF line ends", "nameserver 192.0.2.1\r\nnameserver 192.0.2.2\r\n",
+         {"192.0.2.1", "192.0.2.2"}},
+        {"empty text", "", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(nameServersFromResolvConf(QString::fromUtf8(c.text)), c.servers);
+    }
+}
+
+// ---- adaptersFrom ------------------------------------------------------------------------
+
+AddressFacts ipv4(const char *ip, const char *mask, bool permanent = true)
+{
+    return {QString::fromUtf8(ip), QString::fromUtf8(mask), true, permanent};
+}
+
+AddressFacts ipv6(const char *ip)
+{
+    return {QString::fromUtf8(ip), QStringLiteral("ffff:ffff:ffff:ffff::"), false, true};
+}
+
+InterfaceFacts usable(const char *name, int index, std::vector<AddressFacts> addresses)
+{
+    InterfaceFacts f;
+    f.name = QString::fromUtf8(name);
+    f.index = index;
+    f.up = true;
+    f.running = true;
+    f.addresses = std::move(addresses);
+    return f;
+}
+
+LocalAdapter adapter(const char *name, int index, const char *ip, const char *mask,
+                     const char *gateway, std::optional<bool> dhcp,
+                     const char *dns1 = "192.0.2.53", const char *dns2 = "198.51.100.53")
+{
+    return {QString::fromUtf8(name), index,
+            QString::fromUtf8(ip),   QString::fromUtf8(mask),
+            QString::fromUtf8(gateway), QString::fromUtf8(dns1),
+            QString::fromUtf8(dns2), dhcp};
+}
+
+TEST(AdaptersFrom, UsableInterfacesWithTheirGatewayAndTheNameServers)
+{
+    const std::map<QString, QString> gateways = {{"eth0", "192.0.2.1"},
+                                                 {"wlan0", "198.51.100.1"}};
+    const QStringList dns = {"192.0.2.53", "198.51.100.53", "203.0.113.53"};
+
+    InterfaceFacts loopback = usable("lo", 1, {ipv4("127.0.0.1", "255.0.0.0")});
+    loopback.loopback = true;
+    InterfaceFacts down = usable("eth2", 5, {ipv4("10.2.0.1", "255.255.0.0")});
+    down.up = false;
+    InterfaceFacts noCarrier = usable("eth3", 6, {ipv4("10.3.0.1", "255.255.0.0")});
+    noCarrier.running = false;
+    InterfaceFacts renamed = usable("enp3s0", 7, {ipv4("10.7.0.2", "255.0.0.0")});
+    renamed.displayName = QStringLiteral("Office LAN");
+
+    struct Case {
+        const char *name;
+        std::vector<InterfaceFacts> interfaces;
+        std::vector<LocalAdapter> adapters;
+    };
+    const Case cases[] = {
+        {"DHCP and fixed adapters, each with its own gateway",
+         {usable("eth0", 2, {ipv4("192.0.2.10", "255.255.255.0", false)}),
+          usable("wlan0", 3, {ipv4("198.51.100.20", "255.255.255.128", true)})},
+         {adapter("eth0", 2, "192.0.2.10", "255.255.255.0", "192.0.2.1", true),
+          adapter("wlan0", 3, "198.51.100.20", "255.255.255.128", "198.51.100.1", false)}},
+        {"loopback, down, no carrier, 0.0.0.0 and IPv6-only interfaces are left out",
+         {loopback, down, noCarrier, usable("eth4", 8, {ipv4("0.0.0.0", "0.0.0.0")}),
+          usable("eth5", 9, {ipv6("2001:db8::5")}), usable("eth6", 10, {}),
+          usable("eth7", 11, {ipv4("10.11.0.1", "255.255.0.0")})},
+         {adapter("eth7", 11, "10.11.0.1", "255.255.0.0", "", false)}},
+        {"the first IPv4 address counts, after IPv6 and 0.0.0.0 entries",
+         {usable("eth0", 2,
+                 {ipv6("fe80::1"), ipv4("0.0.0.0", "0.0.0.0"), ipv4("192.0.2.10", "255.255.255.0"),
+                  ipv4("192.0.2.11", "255.255.255.0", false)})},
+         {adapter("eth0", 2, "192.0.2.10", "255.255.255.0", "192.0.2.1", false)}},
+        {"the display name is shown, the gateway is looked up by kernel name",
+         {renamed},
+         {adapter("Office LAN", 7, "10.7.0.2", "255.0.0.0", "", false)}},
+        {"no interfaces", {}, {}},
+        {"only loopback", {loopback}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(adaptersFrom(c.interfaces, gateways, dns), c.adapters);
+    }
+}
+
+TEST(AdaptersFrom, NameServersFillDns1ThenDns2)
+{
+    const std::vector<InterfaceFacts> one = {usable("eth0", 2, {ipv4("10.0.0.2", "255.0.0.0")})};
+    struct Case {
+        QStringList dns;
+        const char *dns1;
+        const char *dns2;
+    };
+    const Case cases[] = {
+        {{}, "", ""},
+        {{"192.0.2.53"}, "192.0.2.53", ""},
+        {{"192.0.2.53", "198.51.100.53", "203.0.113.53"}, "192.0.2.53", "198.51.100.53"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dns.join(u' ').toStdString());
+        const std::vector<LocalAdapter> adapters = adaptersFrom(one, {}, c.dns);
+        ASSERT_EQ(adapters.size(), 1u);
+        EXPECT_EQ(adapters[0].dns1, QString::fromUtf8(c.dns1));
+        EXPECT_EQ(adapters[0].dns2, QString::fromUtf8(c.dns2));
+    }
+}
+
+TEST(AdaptersFrom, SixtyAdaptersAreAllShownInOrder)
+{
+    constexpr int kCount = 60;
+    std::vector<InterfaceFacts> interfaces;
+    std::map<QString, QString> gateways;
+    for (int i = 0; i < kCount; ++i) {
+        const QString name = QStringLiteral("veth%1").arg(i);
+        interfaces.push_back(usable(qPrintable(name), 100 + i,
+                                    {ipv4(qPrintable(QStringLiteral("10.%1.0.2").arg(i)),
+                                          "255.255.255.0", i % 2 == 0)}));
+        gateways.emplace(name, QStringLiteral("10.%1.0.1").arg(i));
+    }
+    const std::vector<LocalAdapter> adapters = adaptersFrom(interfaces, gateways, {});
+    ASSERT_EQ(adapters.size(), static_cast<std::size_t>(kCount));
+    for (int i = 0; i < kCount; ++i) {
+        SCOPED_TRACE(i);
+        const LocalAdapter &a = adapters[static_cast<std::size_t>(i)];
+        EXPECT_EQ(a.name, QStringLiteral("veth%1").arg(i));
+        EXPECT_EQ(a.interfaceIndex, 100 + i);
+        EXPECT_EQ(a.ip, QStringLiteral("10.%1.0.2").arg(i));
+        EXPECT_EQ(a.gateway, QStringLiteral("10.%1.0.1").arg(i));
+        EXPECT_EQ(a.dhcp, i % 2 != 0);
+    }
+}
+
+// ---- this machine --------------------------------------------------------------------------
+
+TEST(LocalAdapters, ThisMachinesAdaptersHaveDottedAddresses)
+{
+    // Reads the interface list and local files only; nothing is sent.
+    for (const LocalAdapter &a : localAdapters()) {
+        SCOPED_TRACE(a.name.toStdString());
+        const QStringList parts = a.ip.split(u'.');
+        ASSERT_EQ(parts.size(), 4);
+        for (const QString &part : parts) {
+            bool ok = false;
+            const int value = part.toInt(&ok);
+            EXPECT_TRUE(ok && value >= 0 && value <= 255) << a.ip.toStdString();
+        }
+        EXPECT_NE(a.ip, QStringLiteral("0.0.0.0"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#include "ui/ListMarks.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QStyle>
+
+ListMarks::ListMarks(DeviceListModel *list, QObject *parent) : QIdentityProxyModel(parent), m_list(list)
+{
+    setSourceModel(list);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(list, signal, this, &ListMarks::changed);
+    connect(list, &QAbstractItemModel::dataChanged, this, &ListMarks::changed);
+    connect(list, &QAbstractItemModel::modelReset, this, &ListMarks::changed);
+}
+
+void ListMarks::changed()
+{
+    m_stale = true;
+    // A camera's mark can change with any other entry (duplicates), so every IP cell repaints.
+    if (rowCount() > 0)
+        emit dataChanged(index(0, DeviceListModel::ColIP), index(rowCount() - 1, DeviceListModel::ColIP));
+}
+
+void ListMarks::setAdapters(std::vector<LocalAdapter> adapters)
+{
+    if (adapters == m_adapters)
+        return;
+    m_adapters = std::move(adapters);
+    changed();
+}
+
+void ListMarks::setLanguage(Language language)
+{
+    m_language = language;
+    changed();
+}
+
+const std::vector<DeviceRecord> &ListMarks::listed() const
+{
+    if (m_stale) {
+        m_listed.clear();
+        m_listed.reserve(static_cast<std::size_t>(m_list->rowCount()));
+        for (int row = 0; row < m_list->rowCount(); ++row)
+            m_listed.push_back(*m_list->recordAt(row));
+        m_stale = false;
+    }
+    return m_listed;
+}
+
+ReachabilityHint ListMarks::hintOf(const DeviceRecord &record) const
+{
+    const int arrival = m_list->arrivalOf(record.nDevType, record.szMac).interfaceIndex;
+    return reachabilityOf(record, arrival, m_adapters, listed());
+}
+
+ReachabilityHint ListMarks::hintAt(int row) const
+{
+    const DeviceRecord *record = m_list->recordAt(row);
+    return record ? hintOf(*record) : ReachabilityHint{};
+}
+
+QVariant ListMarks::data(const QModelIndex &index, int role) const
+{
+    if (index.column() != DeviceListModel::ColIP ||
+        (role != Qt::ForegroundRole && role != Qt::ToolTipRole && role != Qt::DecorationRole))
+        return QIdentityProxyModel::data(index, role);
+    const ReachabilityHint hint = hintAt(index.row());
+    // Without adapters there is nothing to compare with: no mark on every camera.
+    if (hint.reachable() || hint.kind == ReachabilityHint::Kind::NoAdapter)
+        return QIdentityProxyModel::data(index, role);
+    switch (role) {
+    case Qt::ForegroundRole:
+        return QBrush(Qt::red);
+    case Qt::ToolTipRole:
+        return hintText(hint, m_language);
+    default:
+        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    }
+}

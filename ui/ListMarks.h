@@ -1,0 +1,38 @@
+// ListMarks: the device list as the view shows it, with cameras the PC cannot reach marked on
+// their IP cell (colour, icon and the reason as tooltip). The list model itself stays plain.
+#pragma once
+
+#include "core/DeviceListModel.h"
+#include "core/LocalAdapters.h"
+#include "search/Language.h"
+#include "search/Reachability.h"
+
+#include <QIdentityProxyModel>
+
+#include <vector>
+
+class ListMarks : public QIdentityProxyModel {
+    Q_OBJECT
+public:
+    explicit ListMarks(DeviceListModel *list, QObject *parent = nullptr);
+
+    void setAdapters(std::vector<LocalAdapter> adapters);
+    void setLanguage(Language language);
+
+    // The hint of the entry in row, or of a record as listed now.
+    ReachabilityHint hintAt(int row) const;
+    ReachabilityHint hintOf(const DeviceRecord &record) const;
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    const std::vector<DeviceRecord> &listed() const;
+    void changed();
+
+    DeviceListModel *m_list;
+    std::vector<LocalAdapter> m_adapters;
+    Language m_language = kStartLanguage;
+    // The listed records, copied once per change of the list rather than once per cell.
+    mutable std::vector<DeviceRecord> m_listed;
+    mutable bool m_stale = true;
+};
