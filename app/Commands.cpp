@@ -336,6 +336,11 @@ int runScan(const QStringList &args)
     if (!startSession(session, cmd))
         return 1;
 
+    for (const Outcome &notice : session.startNotices())
+        printLine(stderr, QStringLiteral("camfinder scan: ") + english(notice));
+    QObject::connect(&session, &SearchSession::noticeRaised, qApp, [](const Outcome &notice) {
+        printLine(stderr, QStringLiteral("camfinder scan: ") + english(notice));
+    });
     // Interrupted, the scan still prints what it has found so far.
     int status = 0;
     InterruptWatcher interrupts;
@@ -359,18 +364,22 @@ int runScan(const QStringList &args)
         ticker.start(*intervalMs);
     QCoreApplication::exec();
 
+    session.reportTraffic(); // the last pass's
     // Each camera compared with the PC's adapters: can its web page be opened from here?
-    const std::vector<LocalAdapter> adapters = localAdapters();
-    std::vector<DeviceRecord> listed;
-    for (int row = 0; row < session.list().rowCount(); ++row)
-        listed.push_back(*session.list().recordAt(row));
     std::vector<ReachabilityHint> hints;
-    for (const DeviceRecord &r : listed)
-        hints.push_back(reachabilityOf(r, session.list().arrivalOf(r.nDevType, r.szMac).interfaceIndex,
-                                       adapters, listed));
-    const std::string out = parser.isSet(json) ? listJson(session.list(), hints)
-                                               : listText(session.list(), hints);
-    std::fputs(out.c_str(), stdout);
+    {
+        std::vector<std::string> listed;
+        std::vector<int> arrivals;
+        for (int row = 0; row < session.list().rowCount(); ++row) {
+            listed.push_back(session.list().recordAt(row)->szIP);
+            arrivals.push_back(session.list().arrivalAt(row).interfaceIndex);
+        }
+        hints = reachabilityOfAll(listed, arrivals, localAdapters());
+    }
+    if (parser.isSet(json))
+        writeListJson(stdout, session.list(), hints);
+    else
+        std::fputs(listText(session.list(), hints).c_str(), stdout);
     session.shutdown();
     return status;
 }

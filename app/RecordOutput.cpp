@@ -175,11 +175,11 @@ std::string reachWord(const ReachabilityHint &hint)
 
 } // namespace
 
-std::string listJson(const DeviceListModel &list, const std::vector<ReachabilityHint> &hints)
+void writeListJson(std::FILE *out, const DeviceListModel &list, const std::vector<ReachabilityHint> &hints)
 {
-    std::string out = "[";
+    std::fputs("[", out);
     for (int row = 0; row < list.rowCount(); ++row) {
-        out += row ? ",\n " : "\n ";
+        std::fputs(row ? ",\n " : "\n ", out);
         std::string object = recordJson(*list.recordAt(row), list.captionAt(row));
         const ReachabilityHint &hint = hints[static_cast<std::size_t>(row)];
         object.pop_back(); // the closing brace
@@ -188,9 +188,9 @@ std::string listJson(const DeviceListModel &list, const std::vector<Reachability
                   ", \"conflict\": " + (conflict ? jsonString(conflict) : "null") +
                   ", \"suggestedIP\": " +
                   (hint.suggestedIp.isEmpty() ? "null" : jsonString(hint.suggestedIp.toStdString())) + "}";
-        out += object;
+        std::fputs(object.c_str(), out);
     }
-    return out + (list.rowCount() ? "\n]\n" : "]\n");
+    std::fputs(list.rowCount() ? "\n]\n" : "]\n", out);
 }
 
 std::string listText(const DeviceListModel &list, const std::vector<ReachabilityHint> &hints)

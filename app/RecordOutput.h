@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ std::string outcomeJson(const std::string &code, const std::string &message,
 // The list as a JSON array, in list order, each object with its reachability from this PC:
 // "reachable", "conflict" (null, "duplicate-address" or "pc-address") and "suggestedIP".
 // hints holds one per row.
-std::string listJson(const DeviceListModel &list, const std::vector<ReachabilityHint> &hints);
+// Written one record at a time, so a long list never becomes one string.
+void writeListJson(std::FILE *out, const DeviceListModel &list, const std::vector<ReachabilityHint> &hints);
 
 // The list as aligned text rows: type, name, IP, MAC, HTTP port and reachability.
 std::string listText(const DeviceListModel &list, const std::vector<ReachabilityHint> &hints);

@@ -25,6 +25,19 @@ int compareCaptions(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : 1;
 }
 
+std::string folded(std::string_view caption)
+{
+    std::string out(caption);
+    for (char &c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// Of each eviction, this share of the cap goes at once, so a flood at the cap costs one
+// rebuild per many answers rather than one per answer.
+constexpr int kEvictionShare = 8;
+
 QString fromLocal(const std::string &s)
 {
     return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size()));
@@ -38,12 +51,38 @@ DeviceListModel::~DeviceListModel() = default;
 
 int DeviceListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_entries.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_count);
 }
 
 int DeviceListModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : ColumnCount;
+}
+
+int DeviceListModel::groupOffset(std::size_t group) const
+{
+    std::size_t offset = 0;
+    for (std::size_t g = 0; g < group; ++g)
+        offset += m_groups[g].size();
+    return static_cast<int>(offset);
+}
+
+DeviceListModel::Entry *DeviceListModel::entryAt(int row) const
+{
+    if (row < 0)
+        return nullptr;
+    auto rest = static_cast<std::size_t>(row);
+    for (const Group &group : m_groups) {
+        if (rest < group.size())
+            return group[rest].get();
+        rest -= group.size();
+    }
+    return nullptr;
+}
+
+int DeviceListModel::rowOfEntry(const Entry &e) const
+{
+    return groupOffset(e.group) + static_cast<int>(e.slot);
 }
 
 QVariant DeviceListModel::data(const QModelIndex &index, int role) const
@@ -52,7 +91,7 @@ QVariant DeviceListModel::data(const QModelIndex &index, int role) const
         return {};
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    const Entry &e = *m_entries[static_cast<std::size_t>(index.row())];
+    const Entry &e = *entryAt(index.row());
     switch (index.column()) {
     case ColType:
         return fromLocal(e.caption);
@@ -88,9 +127,8 @@ Arrival DeviceListModel::arrivalOf(std::int32_t kind, std::string_view mac) cons
 
 Arrival DeviceListModel::arrivalAt(int row) const
 {
-    if (row < 0 || row >= rowCount())
-        return {};
-    return m_entries[static_cast<std::size_t>(row)]->arrival;
+    const Entry *e = entryAt(row);
+    return e ? e->arrival : Arrival{};
 }
 
 std::string DeviceListModel::key(std::int32_t kind, std::string_view mac)
@@ -116,41 +154,85 @@ const DeviceRecord *DeviceListModel::find(std::int32_t kind, std::string_view ma
 int DeviceListModel::rowOf(std::int32_t kind, std::string_view mac) const
 {
     const Entry *e = lookup(kind, mac);
-    return e ? e->row : -1;
+    return e ? rowOfEntry(*e) : -1;
 }
 
 const DeviceRecord *DeviceListModel::recordAt(int row) const
 {
-    if (row < 0 || row >= rowCount())
-        return nullptr;
-    return m_entries[static_cast<std::size_t>(row)]->record.get();
+    const Entry *e = entryAt(row);
+    return e ? e->record.get() : nullptr;
 }
 
 std::string DeviceListModel::captionAt(int row) const
 {
-    if (row < 0 || row >= rowCount())
-        return {};
-    return m_entries[static_cast<std::size_t>(row)]->caption;
+    const Entry *e = entryAt(row);
+    return e ? e->caption : std::string();
 }
 
-int DeviceListModel::insertRowFor(const std::string &caption) const
+std::size_t DeviceListModel::groupFor(const std::string &caption)
 {
-    // Descending order; a new entry goes after every entry whose caption is not lower.
-    const auto it = std::partition_point(
-        m_entries.begin(), m_entries.end(),
-        [&](const std::unique_ptr<Entry> &e) { return compareCaptions(e->caption, caption) >= 0; });
-    return static_cast<int>(it - m_entries.begin());
+    // Descending by caption, case-insensitively; equal captions share a group, in the order
+    // their entries came.
+    const std::string k = folded(caption);
+    std::size_t g = 0;
+    while (g < m_groupKeys.size() && compareCaptions(m_groupKeys[g], k) > 0)
+        ++g;
+    if (g < m_groupKeys.size() && m_groupKeys[g] == k)
+        return g;
+    m_groupKeys.insert(m_groupKeys.begin() + static_cast<std::ptrdiff_t>(g), k);
+    m_groups.insert(m_groups.begin() + static_cast<std::ptrdiff_t>(g), Group());
+    for (std::size_t later = g + 1; later < m_groups.size(); ++later)
+        for (auto &e : m_groups[later])
+            e->group = later;
+    return g;
 }
 
-void DeviceListModel::renumber(int from)
+void DeviceListModel::renumber(Group &group, std::size_t from)
 {
-    for (std::size_t i = static_cast<std::size_t>(from); i < m_entries.size(); ++i)
-        m_entries[i]->row = static_cast<int>(i);
+    for (std::size_t i = from; i < group.size(); ++i)
+        group[i]->slot = i;
 }
 
 void DeviceListModel::rowChanged(const Entry &e)
 {
-    emit dataChanged(index(e.row, 0), index(e.row, ColumnCount - 1));
+    const int row = rowOfEntry(e);
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+void DeviceListModel::evictForRoom()
+{
+    // The entries seen the fewest times, the oldest first, leave in one step.
+    std::vector<Entry *> all;
+    all.reserve(m_count);
+    for (const Group &group : m_groups)
+        for (const auto &e : group)
+            all.push_back(e.get());
+    const std::size_t leaving = std::min(all.size(), std::max<std::size_t>(1, static_cast<std::size_t>(m_maxEntries / kEvictionShare)));
+    std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(leaving - 1), all.end(),
+                     [](const Entry *a, const Entry *b) {
+                         return std::tie(a->sightings, a->serial) < std::tie(b->sightings, b->serial);
+                     });
+    const Entry *last = all[leaving - 1];
+    const auto goes = [last](const Entry &e) {
+        return std::tie(e.sightings, e.serial) <= std::tie(last->sightings, last->serial);
+    };
+    beginResetModel();
+    for (Group &group : m_groups) {
+        Group kept;
+        kept.reserve(group.size());
+        for (auto &e : group) {
+            if (goes(*e)) {
+                m_index.erase(key(e->record->nDevType, e->record->szMac));
+                --m_count;
+                ++m_evicted;
+            } else {
+                kept.push_back(std::move(e));
+            }
+        }
+        group = std::move(kept);
+        renumber(group, 0);
+    }
+    endResetModel();
 }
 
 void DeviceListModel::addSighting(const DeviceRecord &sighting, const Arrival &arrival)
@@ -162,6 +244,8 @@ void DeviceListModel::addSighting(const DeviceRecord &sighting, const Arrival &a
 
     if (Entry *e = lookup(sighting.nDevType, sighting.szMac)) {
         e->arrival = arrival;
+        if (e->sightings < UINT32_MAX)
+            ++e->sightings;
         DeviceRecord &record = *e->record;
         record.nCnt = rules->countOnMatch;
         if (rules->sameFields(record, sighting))
@@ -176,6 +260,9 @@ void DeviceListModel::addSighting(const DeviceRecord &sighting, const Arrival &a
         return;
     }
 
+    if (static_cast<int>(m_count) >= m_maxEntries)
+        evictForRoom();
+
     auto entry = std::make_unique<Entry>();
     entry->caption = std::string(family->caption);
     entry->arrival = arrival;
@@ -183,56 +270,67 @@ void DeviceListModel::addSighting(const DeviceRecord &sighting, const Arrival &a
     entry->ip = sighting.szIP;
     entry->record = std::make_unique<DeviceRecord>(sighting);
     entry->record->nCnt = rules->countOfNew;
+    entry->sightings = 1;
+    entry->serial = m_serial++;
 
-    const int row = insertRowFor(entry->caption);
+    const std::size_t g = groupFor(entry->caption);
+    Group &group = m_groups[g];
+    entry->group = g;
+    entry->slot = group.size();
+    const int row = groupOffset(g) + static_cast<int>(group.size());
     beginInsertRows(QModelIndex(), row, row);
-    Entry *raw = entry.get();
-    m_entries.insert(m_entries.begin() + row, std::move(entry));
-    renumber(row);
-    m_index.emplace(key(sighting.nDevType, sighting.szMac), raw);
+    m_index.emplace(key(sighting.nDevType, sighting.szMac), entry.get());
+    group.push_back(std::move(entry));
+    ++m_count;
     endInsertRows();
 }
 
 void DeviceListModel::age()
 {
-    // From the last row up, removing each run of expired rows in one step.
-    int row = rowCount() - 1;
-    int lowestRemoved = -1;
-    while (row >= 0) {
-        DeviceRecord &r = *m_entries[static_cast<std::size_t>(row)]->record;
-        --r.nCnt;
-        if (r.nCnt != 0) {
-            --row;
-            continue;
+    // From the last row up, removing each run of expired rows of a group in one step.
+    for (std::size_t g = m_groups.size(); g-- > 0;) {
+        Group &group = m_groups[g];
+        std::size_t lowestRemoved = group.size();
+        std::ptrdiff_t i = static_cast<std::ptrdiff_t>(group.size()) - 1;
+        while (i >= 0) {
+            DeviceRecord &r = *group[static_cast<std::size_t>(i)]->record;
+            --r.nCnt;
+            if (r.nCnt != 0) {
+                --i;
+                continue;
+            }
+            std::ptrdiff_t first = i;
+            while (first > 0) {
+                DeviceRecord &prev = *group[static_cast<std::size_t>(first - 1)]->record;
+                if (prev.nCnt - 1 != 0)
+                    break;
+                --prev.nCnt;
+                --first;
+            }
+            const int base = groupOffset(g);
+            beginRemoveRows(QModelIndex(), base + static_cast<int>(first), base + static_cast<int>(i));
+            for (std::ptrdiff_t k = first; k <= i; ++k) {
+                const Entry &e = *group[static_cast<std::size_t>(k)];
+                m_index.erase(key(e.record->nDevType, e.record->szMac));
+            }
+            group.erase(group.begin() + first, group.begin() + i + 1);
+            m_count -= static_cast<std::size_t>(i - first + 1);
+            endRemoveRows();
+            lowestRemoved = static_cast<std::size_t>(first);
+            i = first - 1;
         }
-        int first = row;
-        while (first > 0) {
-            DeviceRecord &prev = *m_entries[static_cast<std::size_t>(first - 1)]->record;
-            if (prev.nCnt - 1 != 0)
-                break;
-            --prev.nCnt;
-            --first;
-        }
-        beginRemoveRows(QModelIndex(), first, row);
-        for (int i = first; i <= row; ++i) {
-            const Entry &e = *m_entries[static_cast<std::size_t>(i)];
-            m_index.erase(key(e.record->nDevType, e.record->szMac));
-        }
-        m_entries.erase(m_entries.begin() + first, m_entries.begin() + row + 1);
-        endRemoveRows();
-        lowestRemoved = first;
-        row = first - 1;
+        renumber(group, lowestRemoved);
     }
-    if (lowestRemoved >= 0)
-        renumber(lowestRemoved);
 }
 
 void DeviceListModel::clear()
 {
-    if (m_entries.empty())
+    if (m_count == 0)
         return;
     beginResetModel();
     m_index.clear();
-    m_entries.clear();
+    for (Group &group : m_groups)
+        group.clear();
+    m_count = 0;
     endResetModel();
 }

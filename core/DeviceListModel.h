@@ -83,6 +83,14 @@ public:
     // The column captions, set by the presenter for its language.
     void setColumnCaptions(const QString &type, const QString &name, const QString &ip);
 
+    // At most this many entries: far above any real segment (a /16 full of cameras would be
+    // needed to come near it), low enough that a flood of forged answers stays in bounds.
+    static constexpr int kMaxEntries = 20000;
+    // Entries evicted since the list was created: a full list drops the entries seen the
+    // fewest times, the oldest of them first, so cameras answering pass after pass stay.
+    std::uint64_t evictedCount() const { return m_evicted; }
+    void setMaxEntries(int maxEntries) { m_maxEntries = maxEntries; }
+
 private:
     struct Entry {
         std::string caption;
@@ -90,16 +98,31 @@ private:
         std::string ip;   // sub-text 2
         std::unique_ptr<DeviceRecord> record;
         Arrival arrival;
-        int row = 0;
+        std::size_t group = 0;    // its caption group, in display order
+        std::size_t slot = 0;     // its place in the group
+        std::uint32_t sightings = 0;
+        std::uint64_t serial = 0; // order of arrival
     };
+    using Group = std::vector<std::unique_ptr<Entry>>;
 
     Entry *lookup(std::int32_t kind, std::string_view mac) const;
     static std::string key(std::int32_t kind, std::string_view mac);
-    int insertRowFor(const std::string &caption) const;
-    void renumber(int from);
+    std::size_t groupFor(const std::string &caption);
+    int groupOffset(std::size_t group) const;
+    Entry *entryAt(int row) const;
+    int rowOfEntry(const Entry &e) const;
+    void renumber(Group &group, std::size_t from);
     void rowChanged(const Entry &e);
+    void evictForRoom();
 
-    std::vector<std::unique_ptr<Entry>> m_entries;
+    // Rows are the groups one after another; the order has only a few captions, so a new
+    // entry goes to the end of its group and no other row moves.
+    std::vector<Group> m_groups;
+    std::vector<std::string> m_groupKeys; // caption folded for comparing, per group
+    std::size_t m_count = 0;
+    std::uint64_t m_serial = 0;
+    std::uint64_t m_evicted = 0;
+    int m_maxEntries = kMaxEntries;
     std::unordered_map<std::string, Entry *> m_index;
     // The start language's captions.
     std::array<QString, ColumnCount> m_captions = {QStringLiteral("S\u00e9rie"), QStringLiteral("Nome"),

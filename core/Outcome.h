@@ -28,6 +28,9 @@ enum class OutcomeCode {
     Busy,               // another camera operation is still running
     FamilyUnavailable,  // kind: the family whose search is not running
     PortUnavailable,    // kind, count: the local UDP port that could not be bound; detail: why
+    Flooded,            // count: datagrams in one pass; value: the busiest sources
+    ListFull,           // count: entries dropped from the full list in one pass
+    ReceiveBufferSmall, // count: the receive buffer granted, in KiB; value: the remedy
 };
 
 struct Outcome {

@@ -3,6 +3,8 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <algorithm>
+
 CameraEngine::CameraEngine(std::int32_t kind, DeviceListModel *list, QObject *parent)
     : QObject(parent), m_family(*familyOf(kind)), m_list(list)
 {
@@ -13,15 +15,41 @@ void CameraEngine::receiveFrom(QUdpSocket *socket)
     connect(socket, &QUdpSocket::readyRead, this, [this, socket] { readPendingDatagrams(socket); });
 }
 
+namespace {
+
+// Distinct senders counted per pass; past this the rest only count in the total.
+constexpr std::size_t kSendersTracked = 4096;
+
+} // namespace
+
 void CameraEngine::readPendingDatagrams(QUdpSocket *socket)
 {
-    while (socket->hasPendingDatagrams()) {
+    // One read per datagram: receiveDatagram ends the loop itself when the queue is empty.
+    while (true) {
         const QNetworkDatagram datagram = socket->receiveDatagram();
         if (!datagram.isValid())
-            continue;
-        handleDatagram(datagram.data(),
-                       Arrival{static_cast<int>(datagram.interfaceIndex()), datagram.senderAddress()});
+            break;
+        const QHostAddress sender = datagram.senderAddress();
+        ++m_datagrams;
+        const quint32 ip = sender.toIPv4Address();
+        if (m_senders.size() < kSendersTracked || m_senders.count(ip))
+            ++m_senders[ip];
+        handleDatagram(datagram.data(), Arrival{static_cast<int>(datagram.interfaceIndex()), sender});
     }
+}
+
+CameraEngine::Traffic CameraEngine::takeTraffic()
+{
+    Traffic out;
+    out.datagrams = std::exchange(m_datagrams, 0);
+    std::vector<std::pair<quint32, int>> senders(m_senders.begin(), m_senders.end());
+    m_senders.clear();
+    const std::size_t shown = std::min<std::size_t>(3, senders.size());
+    std::partial_sort(senders.begin(), senders.begin() + static_cast<std::ptrdiff_t>(shown), senders.end(),
+                      [](const auto &a, const auto &b) { return a.second > b.second; });
+    for (std::size_t i = 0; i < shown; ++i)
+        out.busiest.emplace_back(QHostAddress(senders[i].first), senders[i].second);
+    return out;
 }
 
 int CameraEngine::arrivalInterface(const DeviceRecord &current) const

@@ -9,9 +9,13 @@
 #include "protocols/SettingCommands.h"
 
 #include <QByteArrayView>
+#include <QHostAddress>
 #include <QObject>
 
 #include <functional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class QUdpSocket;
 
@@ -28,6 +32,14 @@ public:
     // exactly once, possibly before apply returns.
     virtual void apply(const DeviceRecord &current, const DeviceRecord &edited,
                        const Credentials &credentials) = 0;
+
+    // What arrived since the last call: the number of datagrams and, per sender, how many
+    // (the busiest first, at most a few); the counts start again.
+    struct Traffic {
+        int datagrams = 0;
+        std::vector<std::pair<QHostAddress, int>> busiest;
+    };
+    Traffic takeTraffic();
 
 signals:
     void applyFinished(const Outcome &outcome);
@@ -53,4 +65,7 @@ private:
 
     const DeviceFamily &m_family;
     DeviceListModel *m_list;
+    int m_datagrams = 0;
+    // Per sender within a pass; bounded, since a flood may forge any number of senders.
+    std::unordered_map<quint32, int> m_senders;
 };

@@ -6,6 +6,7 @@
 #include "core/DeviceFamily.h"
 #include "core/TextFields.h"
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 
@@ -35,6 +36,11 @@ std::optional<DeviceRecord> decodeV3Answer(QByteArrayView datagram)
     info.szName = bytefields::text(d, 124, 32);
     info.nDevType = KindV3;
     info.IpAss = 0;
+    // A datagram that names no camera is not one: under a flood of junk on the port it would
+    // fill the list with phantoms.
+    const bool hasMac = datagram.size() >= 90 && std::any_of(mac.begin(), mac.end(), [](std::uint8_t b) { return b != 0; });
+    if (!hasMac || !bytesFromDotted(info.szIP))
+        return std::nullopt;
     return info;
 }
 

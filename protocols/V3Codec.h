@@ -15,7 +15,7 @@ inline constexpr qsizetype kV3AnswerSize = 279;
 
 QByteArray encodeV3Search();
 
-// Any datagram longer than 6 bytes is an answer, read as far as it goes.
+// An answer, read as far as it goes, when it names a MAC (not all zero) and a dotted address.
 std::optional<DeviceRecord> decodeV3Answer(QByteArrayView datagram);
 
 // True when a field the settings request carries differs, so a request is worth sending.

@@ -40,6 +40,9 @@ enum class Message {
     Busy,
     FamilyUnavailable,
     PortUnavailable,
+    Flooded,
+    ListFull,
+    ReceiveBufferSmall,
     NotCarried,
 };
 
@@ -178,6 +181,23 @@ const MessageRow kMessages[] = {
      {"%1: cannot bind UDP port %2: %3", "%1：无法绑定 UDP 端口 %2：%3", "%1：無法綁定 UDP 埠 %2：%3",
       "%1: UDP 포트 %2을(를) 열 수 없습니다: %3", "%1: UDP portu %2 açılamıyor: %3",
       "%1: não é possível abrir a porta UDP %2: %3"}},
+    {Message::Flooded,
+     {"flood: %1 answers in one pass, mostly from %2", "泛洪：一轮收到 %1 个应答，主要来自 %2",
+      "泛洪：一輪收到 %1 個應答，主要來自 %2", "플러드: 한 번에 응답 %1개, 주로 %2에서",
+      "yoğun trafik: bir turda %1 yanıt, çoğu %2 kaynağından",
+      "inundação: %1 respostas em uma passada, a maioria de %2"}},
+    {Message::ListFull,
+     {"the list is full: %1 entries seen only once were dropped", "列表已满：丢弃了 %1 个只出现过一次的条目",
+      "列表已滿：捨棄了 %1 個只出現過一次的項目", "목록이 가득 찼습니다: 한 번만 본 항목 %1개를 버렸습니다",
+      "liste dolu: yalnızca bir kez görülen %1 kayıt atıldı",
+      "a lista está cheia: %1 entradas vistas só uma vez foram descartadas"}},
+    {Message::ReceiveBufferSmall,
+     {"the system granted only %1 KiB of receive buffer; answers of many cameras at once may be lost (as root: %2)",
+      "系统只分配了 %1 KiB 接收缓冲区；大量摄像机同时应答时可能丢失（以 root 运行：%2）",
+      "系統只分配了 %1 KiB 接收緩衝區；大量攝像機同時應答時可能遺失（以 root 執行：%2）",
+      "시스템이 수신 버퍼를 %1 KiB만 주었습니다. 많은 카메라의 응답이 한꺼번에 오면 잃을 수 있습니다(root로: %2)",
+      "sistem yalnızca %1 KiB alma arabelleği verdi; aynı anda çok kamera yanıtlarsa bazıları kaybolabilir (root olarak: %2)",
+      "o sistema concedeu só %1 KiB de buffer de recepção; respostas de muitas câmeras ao mesmo tempo podem se perder (como root: %2)"}},
     {Message::NotCarried,
      {"; %1 not carried by %2 cameras", "；%2 摄像机不支持 %1", "；%2 攝像機不支持 %1",
       "; %1 항목은 %2 카메라에 전달되지 않습니다", "; %1, %2 kameralarına iletilmez",
@@ -316,6 +336,12 @@ QString mainText(const Outcome &o, Language l)
         return format(Message::FamilyUnavailable, l, familyName(o.kind));
     case OutcomeCode::PortUnavailable:
         return pattern(Message::PortUnavailable, l).arg(familyName(o.kind), count, utf8(o.detail));
+    case OutcomeCode::Flooded:
+        return format(Message::Flooded, l, count, utf8(o.value));
+    case OutcomeCode::ListFull:
+        return format(Message::ListFull, l, count);
+    case OutcomeCode::ReceiveBufferSmall:
+        return format(Message::ReceiveBufferSmall, l, count, utf8(o.value));
     }
     return {};
 }
@@ -384,6 +410,12 @@ const char *outcomeCodeName(OutcomeCode code)
         return "family-unavailable";
     case OutcomeCode::PortUnavailable:
         return "port-unavailable";
+    case OutcomeCode::Flooded:
+        return "flooded";
+    case OutcomeCode::ListFull:
+        return "list-full";
+    case OutcomeCode::ReceiveBufferSmall:
+        return "receive-buffer-small";
     }
     return "unknown";
 }

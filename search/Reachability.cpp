@@ -1,4 +1,6 @@
 #include "search/Reachability.h"
+#include <unordered_map>
+#include <map>
 
 #include "core/AddressText.h"
 
@@ -6,10 +8,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -235,6 +239,70 @@ ReachabilityHint reachabilityOf(const DeviceRecord &camera, int arrivalInterface
                 return hintOf(Kind::Reachable);
     }
     return otherSubnet(arrivalSubnet(subnets, arrivalInterface), adapters, listed);
+}
+
+std::vector<ReachabilityHint> reachabilityOfAll(std::span<const std::string> listedIps,
+                                               std::span<const int> arrivals,
+                                               std::span<const LocalAdapter> adapters)
+{
+    using Kind = ReachabilityHint::Kind;
+    std::vector<ReachabilityHint> out(listedIps.size());
+    const std::vector<Subnet> subnets = usableSubnets(adapters);
+    if (subnets.empty()) {
+        std::fill(out.begin(), out.end(), hintOf(Kind::NoAdapter));
+        return out;
+    }
+    // Counted once for the whole list: a large list must not cost a pass per camera.
+    std::vector<Address> pcAddresses;
+    for (const LocalAdapter &adapter : adapters)
+        if (const std::optional<Address> a = addressOf(adapter.ip))
+            pcAddresses.push_back(*a);
+    std::vector<std::optional<Address>> ips(listedIps.size());
+    std::unordered_map<Address, int> uses;
+    std::vector<Address> used = pcAddresses;
+    for (const LocalAdapter &adapter : adapters)
+        if (const std::optional<Address> a = addressOf(adapter.gateway))
+            used.push_back(*a);
+    for (std::size_t i = 0; i < listedIps.size(); ++i) {
+        if ((ips[i] = addressOf(listedIps[i]))) {
+            ++uses[*ips[i]];
+            used.push_back(*ips[i]);
+        }
+    }
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    std::map<const Subnet *, ReachabilityHint> proposals; // per adapter heard on
+    for (std::size_t i = 0; i < listedIps.size(); ++i) {
+        const std::optional<Address> &ip = ips[i];
+        if (ip) {
+            if (std::find(pcAddresses.begin(), pcAddresses.end(), *ip) != pcAddresses.end()) {
+                out[i] = hintOf(Kind::PcAddress);
+                continue;
+            }
+            if (uses[*ip] > 1) {
+                out[i] = hintOf(Kind::DuplicateAddress);
+                continue;
+            }
+            if (std::any_of(subnets.begin(), subnets.end(), [&](const Subnet &s) { return s.holds(*ip); })) {
+                out[i] = hintOf(Kind::Reachable);
+                continue;
+            }
+        }
+        const Subnet &subnet = arrivalSubnet(subnets, i < arrivals.size() ? arrivals[i] : 0);
+        auto found = proposals.find(&subnet);
+        if (found == proposals.end()) {
+            ReachabilityHint hint = hintOf(Kind::OtherSubnet);
+            hint.adapterName = subnet.adapter->name;
+            if (const std::optional<Address> free = freeHost(subnet, used)) {
+                hint.suggestedIp = textOf(*free);
+                hint.suggestedMask = subnet.adapter->mask;
+                hint.suggestedGateway = subnet.adapter->gateway;
+            }
+            found = proposals.emplace(&subnet, hint).first;
+        }
+        out[i] = found->second;
+    }
+    return out;
 }
 
 QString hintText(const ReachabilityHint &hint, Language language)

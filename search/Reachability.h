@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <span>
+#include <string>
+#include <vector>
 
 struct ReachabilityHint {
     enum class Kind {
@@ -36,6 +38,12 @@ struct ReachabilityHint {
 ReachabilityHint reachabilityOf(const DeviceRecord &camera, int arrivalInterface,
                                 std::span<const LocalAdapter> adapters,
                                 std::span<const DeviceRecord> listed);
+
+// The hints of every listed camera at once, from their addresses (szIP) and arrival
+// interfaces: the same as reachabilityOf for each, in time linear in the list.
+std::vector<ReachabilityHint> reachabilityOfAll(std::span<const std::string> listedIps,
+                                               std::span<const int> arrivals,
+                                               std::span<const LocalAdapter> adapters);
 
 // One short line for the user in language; empty for a reachable camera.
 QString hintText(const ReachabilityHint &hint, Language language);

@@ -12,6 +12,27 @@
 #include <QUdpSocket>
 #include <QUuid>
 
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#endif
+
+namespace {
+
+// Past the system's limit where the process may (root, or CAP_NET_ADMIN on Linux).
+void forceReceiveBuffer(QUdpSocket &socket, int bytes)
+{
+#ifdef SO_RCVBUFFORCE
+    const int fd = static_cast<int>(socket.socketDescriptor());
+    if (fd >= 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes);
+#else
+    Q_UNUSED(socket);
+    Q_UNUSED(bytes);
+#endif
+}
+
+} // namespace
+
 SessionPorts SessionPorts::standard()
 {
     const DeviceFamily &r3 = *familyOf(KindR3);
@@ -56,6 +77,15 @@ QUdpSocket *SearchSession::openSocket(std::int32_t kind, quint16 port, bool shar
     }
     // A pass can bring back a burst of answers from many cameras at once.
     socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kWantedReceiveBuffer);
+    if (socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt() < kWantedReceiveBuffer)
+        forceReceiveBuffer(*socket, kWantedReceiveBuffer);
+    const int granted = socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+    if (granted < kWantedReceiveBuffer && m_startNotices.empty()) {
+        Outcome notice = Outcome::of(OutcomeCode::ReceiveBufferSmall);
+        notice.count = granted / 1024;
+        notice.value = "sysctl -w net.core.rmem_max=" + std::to_string(kWantedReceiveBuffer);
+        m_startNotices.push_back(notice);
+    }
     m_buffers << QStringLiteral("%1 %2: %3")
                      .arg(family)
                      .arg(port)
@@ -75,6 +105,7 @@ bool SearchSession::start()
     if (!m_engines.empty())
         return true;
     m_bindFailures.clear();
+    m_startNotices.clear();
     m_buffers.clear();
 
     // Engines in pass order: R3, R6, V, V3.
@@ -118,8 +149,38 @@ void SearchSession::sendDiscovery()
         engine->sendDiscovery();
 }
 
+void SearchSession::reportTraffic()
+{
+    int datagrams = 0;
+    std::vector<std::pair<QHostAddress, int>> busiest;
+    for (CameraEngine *engine : m_engines) {
+        CameraEngine::Traffic traffic = engine->takeTraffic();
+        datagrams += traffic.datagrams;
+        busiest.insert(busiest.end(), traffic.busiest.begin(), traffic.busiest.end());
+    }
+    if (datagrams > kFloodDatagramsPerPass) {
+        std::sort(busiest.begin(), busiest.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+        std::string sources;
+        for (std::size_t i = 0; i < busiest.size() && i < 3; ++i)
+            sources += (i ? ", " : "") + busiest[i].first.toString().toStdString() + " (" +
+                       std::to_string(busiest[i].second) + ")";
+        Outcome notice = Outcome::of(OutcomeCode::Flooded);
+        notice.count = datagrams;
+        notice.value = sources;
+        emit noticeRaised(notice);
+    }
+    const std::uint64_t evicted = m_list->evictedCount();
+    if (evicted > m_evictedSeen) {
+        Outcome notice = Outcome::of(OutcomeCode::ListFull);
+        notice.count = static_cast<int>(std::min<std::uint64_t>(evicted - m_evictedSeen, INT32_MAX));
+        m_evictedSeen = evicted;
+        emit noticeRaised(notice);
+    }
+}
+
 void SearchSession::tick()
 {
+    reportTraffic();
     sendDiscovery();
     m_list->age();
     emit countChanged(m_list->rowCount());

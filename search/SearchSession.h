@@ -45,6 +45,9 @@ public:
     static constexpr int kWantedReceiveBuffer = 4 * 1024 * 1024;
     // How long the information query of an R6 camera waits for its three answers.
     static constexpr int kR6AnswerWaitMs = 1000;
+    // Answers in one pass beyond which the pass counts as a flood: each camera answers once per
+    // family asked, so even thousands of real cameras stay well below it.
+    static constexpr int kFloodDatagramsPerPass = 20000;
 
     explicit SearchSession(QObject *parent = nullptr, SessionPorts ports = SessionPorts::standard());
     ~SearchSession() override;
@@ -55,6 +58,8 @@ public:
 
     // One PortUnavailable outcome per socket that could not be bound.
     const std::vector<Outcome> &bindFailures() const { return m_bindFailures; }
+    // Found at start: a receive buffer smaller than asked for (ReceiveBufferSmall), once.
+    const std::vector<Outcome> &startNotices() const { return m_startNotices; }
     // Receive buffer size the system granted, per socket ("V 3565: 425984"), for diagnostics.
     const QStringList &receiveBuffers() const { return m_buffers; }
     bool hasFamily(std::int32_t kind) const { return engineOf(kind) != nullptr; }
@@ -63,6 +68,8 @@ public:
 
     // Discovery requests of every family that started, in the order R3, R6, V, V3.
     void sendDiscovery();
+    // Raises the notices of the traffic since the last call (flood, full list); each tick does.
+    void reportTraffic();
     // One timer tick: a pass, then ageing; countChanged follows.
     void tick();
     // Empties the list, then a pass; countChanged(0) follows.
@@ -108,6 +115,9 @@ signals:
     void applyFinished(const Outcome &outcome, const DeviceRecord &edited);
     // record is the entry's record after the query (as it was, when the query failed early).
     void informationFinished(const Outcome &outcome, const DeviceRecord &record);
+    // Once per pass at most: answers came faster than cameras send them (Flooded), or the full
+    // list dropped entries (ListFull).
+    void noticeRaised(const Outcome &notice);
     // An R6 query answer changed an entry's record; record is a copy of it.
     void r6InformationUpdated(std::int32_t kind, const QString &mac, const DeviceRecord &record);
 
@@ -131,6 +141,8 @@ private:
     QTimer m_timer;
     std::string m_clientId;
     std::vector<Outcome> m_bindFailures;
+    std::vector<Outcome> m_startNotices;
+    std::uint64_t m_evictedSeen = 0;
     QStringList m_buffers;
     std::vector<QUdpSocket *> m_sockets;
     std::vector<CameraEngine *> m_engines; // in pass order

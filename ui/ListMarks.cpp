@@ -35,28 +35,33 @@ void ListMarks::setLanguage(Language language)
     changed();
 }
 
-const std::vector<DeviceRecord> &ListMarks::listed() const
+const std::vector<ReachabilityHint> &ListMarks::hints() const
 {
     if (m_stale) {
-        m_listed.clear();
-        m_listed.reserve(static_cast<std::size_t>(m_list->rowCount()));
-        for (int row = 0; row < m_list->rowCount(); ++row)
-            m_listed.push_back(*m_list->recordAt(row));
+        std::vector<std::string> listed;
+        std::vector<int> arrivals;
+        listed.reserve(static_cast<std::size_t>(m_list->rowCount()));
+        for (int row = 0; row < m_list->rowCount(); ++row) {
+            listed.push_back(m_list->recordAt(row)->szIP);
+            arrivals.push_back(m_list->arrivalAt(row).interfaceIndex);
+        }
+        m_hints = reachabilityOfAll(listed, arrivals, m_adapters);
         m_stale = false;
     }
-    return m_listed;
+    return m_hints;
 }
 
 ReachabilityHint ListMarks::hintOf(const DeviceRecord &record) const
 {
-    const int arrival = m_list->arrivalOf(record.nDevType, record.szMac).interfaceIndex;
-    return reachabilityOf(record, arrival, m_adapters, listed());
+    return hintAt(m_list->rowOf(record.nDevType, record.szMac));
 }
 
 ReachabilityHint ListMarks::hintAt(int row) const
 {
-    const DeviceRecord *record = m_list->recordAt(row);
-    return record ? hintOf(*record) : ReachabilityHint{};
+    const std::vector<ReachabilityHint> &all = hints();
+    if (row < 0 || static_cast<std::size_t>(row) >= all.size())
+        return {};
+    return all[static_cast<std::size_t>(row)];
 }
 
 QVariant ListMarks::data(const QModelIndex &index, int role) const

@@ -26,13 +26,13 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
-    const std::vector<DeviceRecord> &listed() const;
+    const std::vector<ReachabilityHint> &hints() const;
     void changed();
 
     DeviceListModel *m_list;
     std::vector<LocalAdapter> m_adapters;
     Language m_language = kStartLanguage;
-    // The listed records, copied once per change of the list rather than once per cell.
-    mutable std::vector<DeviceRecord> m_listed;
+    // Every row's hint, worked out once per change of the list rather than once per cell.
+    mutable std::vector<ReachabilityHint> m_hints;
     mutable bool m_stale = true;
 };

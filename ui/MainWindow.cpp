@@ -129,6 +129,7 @@ void MainWindow::embedAdvancedView()
     if (m_options.search) {
         m_session->start();
         m_status = m_session->bindFailures();
+        m_status.insert(m_status.end(), m_session->startNotices().begin(), m_session->startNotices().end());
         showOutcomes();
         m_session->sendDiscovery();
         m_session->startTimer();
@@ -139,6 +140,10 @@ void MainWindow::embedAdvancedView()
     });
     connect(m_session, &SearchSession::informationFinished, this, [this](const Outcome &outcome) {
         m_status = {outcome};
+        showOutcomes();
+    });
+    connect(m_session, &SearchSession::noticeRaised, this, [this](const Outcome &notice) {
+        m_status = {notice};
         showOutcomes();
     });
     connect(m_ui->btnNext, &QAbstractButton::clicked, m_view, &AdvancedView::apply);

@@ -156,6 +156,34 @@ TEST(DeviceList, ColumnCaptionsStartPortugueseAndFollowThePresenter)
                                        QStringLiteral("IP")}));
 }
 
+TEST(DeviceList, AFullListDropsTheEntriesSeenLeastAndKeepsCamerasSeenAgain)
+{
+    DeviceListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.setMaxEntries(16);
+    // Four cameras answer two passes; then a flood of forged answers, each seen once.
+    std::vector<DeviceRecord> cameras;
+    for (int i = 0; i < 4; ++i)
+        cameras.push_back(device(i % 2 ? KindV : KindR6, "real-" + std::to_string(i)));
+    for (int pass = 0; pass < 2; ++pass)
+        for (const DeviceRecord &c : cameras)
+            model.addSighting(c);
+    for (int i = 0; i < 200; ++i)
+        model.addSighting(device(KindV3, "junk-" + std::to_string(i)));
+    EXPECT_LE(model.rowCount(), 16);
+    EXPECT_GE(model.evictedCount(), 200u - 12u);
+    for (const DeviceRecord &c : cameras)
+        EXPECT_TRUE(model.find(c.nDevType, c.szMac)) << c.szMac;
+    // The newest forged answer is listed: the oldest of the once-seen went first.
+    EXPECT_TRUE(model.find(KindV3, "junk-199"));
+    EXPECT_FALSE(model.find(KindV3, "junk-0"));
+    // Rows and the index still agree.
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const DeviceRecord *r = model.recordAt(row);
+        EXPECT_EQ(model.rowOf(r->nDevType, r->szMac), row);
+    }
+}
+
 TEST(DeviceList, AgeingRemovesAtExactlyZero)
 {
     DeviceListModel model;

@@ -197,6 +197,10 @@ std::vector<Sample> samples()
         {Outcome::of(OutcomeCode::Busy), {}, {}},
         {unavailable(KindR3), {"R3"}, {}},
         {portUnavailable(KindV, 3565, "Address in use"), {"V", "3565", "Address in use"}, {}},
+        {make(OutcomeCode::Flooded, "10.9.9.9 (41000)", {}, 52000), {"52000", "10.9.9.9 (41000)"}, {}},
+        {counted(OutcomeCode::ListFull, 2500), {"2500"}, {}},
+        {make(OutcomeCode::ReceiveBufferSmall, "sysctl -w net.core.rmem_max=4194304", {}, 416),
+         {"416", "sysctl -w net.core.rmem_max=4194304"}, {}},
         {withNotCarried(Outcome::httpStatus(500), KindR6, {"szName", "szDnsServer"}),
          {"500", "R6"},
          {"szName", "szDnsServer"}},
@@ -207,7 +211,7 @@ TEST(OutcomeText, EveryCodeInEveryLanguageCarriesItsArguments)
 {
     const std::vector<Sample> all = samples();
     // Every code has a sample, so a new code cannot go without a text unnoticed.
-    for (int code = 0; code <= static_cast<int>(OutcomeCode::PortUnavailable); ++code) {
+    for (int code = 0; code <= static_cast<int>(OutcomeCode::ReceiveBufferSmall); ++code) {
         bool sampled = false;
         for (const Sample &s : all)
             sampled = sampled || static_cast<int>(s.outcome.code) == code;

@@ -274,3 +274,32 @@ TEST(ReachabilityText, EveryLanguageShowsItsArguments)
 }
 
 } // namespace
+
+// The whole-list form gives every camera the hint the single form gives it.
+TEST(Reachability, WholeListAgreesWithEachCamera)
+{
+    const std::vector<LocalAdapter> adapters = {
+        {QStringLiteral("eth0"), 4, QStringLiteral("10.213.0.1"), QStringLiteral("255.255.255.0"),
+         QStringLiteral("10.213.0.254"), {}, {}, false},
+        {QStringLiteral("eth1"), 5, QStringLiteral("10.214.0.1"), QStringLiteral("255.255.255.248"),
+         QStringLiteral("10.214.0.6"), {}, {}, false}};
+    const char *ips[] = {"10.213.0.20", "10.213.0.20", "10.213.0.1", "192.168.77.10", "172.16.0.9",
+                         "10.214.0.3", "not an address", "10.213.0.253", "192.168.77.11"};
+    const int arrivals[] = {4, 4, 4, 4, 5, 5, 5, 4, 0};
+    std::vector<DeviceRecord> listed;
+    std::vector<std::string> listedIps;
+    std::vector<int> arrivalList;
+    for (std::size_t i = 0; i < std::size(ips); ++i) {
+        DeviceRecord r;
+        r.nDevType = 9;
+        r.szMac = "mac-" + std::to_string(i);
+        r.szIP = ips[i];
+        listed.push_back(r);
+        listedIps.push_back(r.szIP);
+        arrivalList.push_back(arrivals[i]);
+    }
+    const std::vector<ReachabilityHint> all = reachabilityOfAll(listedIps, arrivalList, adapters);
+    ASSERT_EQ(all.size(), listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        EXPECT_EQ(all[i], reachabilityOf(listed[i], arrivals[i], adapters, listed)) << ips[i];
+}

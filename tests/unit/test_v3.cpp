@@ -72,29 +72,46 @@ TEST(V3Answer, EveryFieldLandsInItsPlace)
 TEST(V3Answer, FullTextFieldsHaveNoTerminatingZero)
 {
     QByteArray d = v3Answer();
-    put(d, 4, std::string(16, '1'));
+    put(d, 20, std::string(16, '1'));
     put(d, 92, std::string(32, 'U'));
     put(d, 124, std::string(32, 'N'));
     const auto dev = decodeV3Answer(d);
     ASSERT_TRUE(dev.has_value());
-    EXPECT_EQ(dev->szIP, std::string(16, '1'));
-    EXPECT_EQ(dev->szSubMask, "255.255.255.0");
+    EXPECT_EQ(dev->szSubMask, std::string(16, '1'));
     EXPECT_EQ(dev->szSN, std::string(32, 'U'));
     EXPECT_EQ(dev->DeviceID, std::string(32, 'U'));
     EXPECT_EQ(dev->szName, std::string(32, 'N'));
 }
 
-TEST(V3Answer, SevenByteDatagramIsReadAsFarAsItGoes)
+// Any datagram on the port could pose as a camera; only one that names a camera's MAC and a
+// dotted address becomes an entry.
+TEST(V3Answer, OnlyAnswersThatIdentifyACameraAreListed)
 {
-    const auto dev = decodeV3Answer(QByteArray("DH\x01\x01"
-                                               "192",
-                                               7));
-    ASSERT_TRUE(dev.has_value());
-    DeviceRecord want;
-    want.szIP = "192";
-    want.szMac = "00:00:00:00:00:00";
-    want.nDevType = 9;
-    EXPECT_EQ(recordDiff(*dev, want), "");
+    QByteArray noMac = v3Answer();
+    put(noMac, 84, QByteArray(6, '\0'));
+    QByteArray badIp = v3Answer();
+    put(badIp, 4, std::string("19x.168.1.7\0", 12));
+    QByteArray junk(279, '\0');
+    for (qsizetype i = 0; i < junk.size(); ++i)
+        junk[i] = static_cast<char>((i * 37 + 11) & 0xFF);
+    struct Case {
+        const char *name;
+        QByteArray datagram;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"seven bytes", QByteArray("DH\x01\x01" "192", 7), false},
+        {"cut before the MAC", v3Answer().left(86), false},
+        {"MAC all zero", noMac, false},
+        {"address not dotted", badIp, false},
+        {"junk", junk, false},
+        {"whole answer", v3Answer(), true},
+        {"cut after the MAC and port", v3Answer().left(92), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decodeV3Answer(c.datagram).has_value(), c.listed);
+    }
 }
 
 TEST(V3Answer, LongerDatagramReadsOnlyTheRecord)
