@@ -56,6 +56,29 @@ void BM_FullPass(benchmark::State &state)
 }
 BENCHMARK(BM_FullPass)->Arg(10)->Arg(1000)->Arg(10000);
 
+// Filling an empty list with n new cameras whose answers come in mixed family order, as a
+// pass over a large segment brings them: every insert lands inside the list, not at its end.
+void BM_InsertMixedFamilies(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    constexpr std::int32_t kinds[] = {KindV3, KindV, KindR6, KindR3};
+    std::vector<DeviceRecord> answers;
+    for (int i = 0; i < n; ++i) {
+        DeviceRecord d = camera(i);
+        d.nDevType = kinds[i % 4];
+        answers.push_back(d);
+    }
+    for (auto _ : state) {
+        DeviceListModel model;
+        model.setMaxEntries(n);
+        for (const DeviceRecord &a : answers)
+            model.addSighting(a);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_InsertMixedFamilies)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
 // Decoding one V answer datagram.
 void BM_DecodeV(benchmark::State &state)
 {

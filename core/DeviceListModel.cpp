@@ -45,7 +45,11 @@ QString fromLocal(const std::string &s)
 
 } // namespace
 
-DeviceListModel::DeviceListModel(QObject *parent) : QAbstractTableModel(parent) {}
+DeviceListModel::DeviceListModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    // Room for a full list up front: growing the index rehashes every key.
+    m_index.reserve(static_cast<std::size_t>(kMaxEntries));
+}
 
 DeviceListModel::~DeviceListModel() = default;
 
