@@ -31,6 +31,7 @@ enum class OutcomeCode {
     Flooded,            // count: datagrams in one pass; value: the busiest sources
     ListFull,           // count: entries dropped from the full list in one pass
     ReceiveBufferSmall, // count: the receive buffer granted, in KiB; value: the remedy
+    NoAnswerAtAll,      // a pass got no answer with an interface up; value: how to allow them
 };
 
 struct Outcome {

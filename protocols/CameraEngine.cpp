@@ -34,7 +34,8 @@ void CameraEngine::readPendingDatagrams(QUdpSocket *socket)
         const quint32 ip = sender.toIPv4Address();
         if (m_senders.size() < kSendersTracked || m_senders.count(ip))
             ++m_senders[ip];
-        handleDatagram(datagram.data(), Arrival{static_cast<int>(datagram.interfaceIndex()), sender});
+        if (handleDatagram(datagram.data(), Arrival{static_cast<int>(datagram.interfaceIndex()), sender}))
+            ++m_answers;
     }
 }
 
@@ -42,6 +43,7 @@ CameraEngine::Traffic CameraEngine::takeTraffic()
 {
     Traffic out;
     out.datagrams = std::exchange(m_datagrams, 0);
+    out.answers = std::exchange(m_answers, 0);
     std::vector<std::pair<quint32, int>> senders(m_senders.begin(), m_senders.end());
     m_senders.clear();
     const std::size_t shown = std::min<std::size_t>(3, senders.size());

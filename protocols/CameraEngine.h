@@ -37,6 +37,7 @@ public:
     // (the busiest first, at most a few); the counts start again.
     struct Traffic {
         int datagrams = 0;
+        int answers = 0; // of them, answers of cameras
         std::vector<std::pair<QHostAddress, int>> busiest;
     };
     Traffic takeTraffic();
@@ -47,7 +48,8 @@ signals:
 protected:
     // Reads every datagram that socket has pending whenever it has some.
     void receiveFrom(QUdpSocket *socket);
-    virtual void handleDatagram(QByteArrayView data, const Arrival &arrival) = 0;
+    // True when the datagram was an answer of a camera.
+    virtual bool handleDatagram(QByteArrayView data, const Arrival &arrival) = 0;
 
     DeviceListModel &list() const { return *m_list; }
 
@@ -66,6 +68,7 @@ private:
     const DeviceFamily &m_family;
     DeviceListModel *m_list;
     int m_datagrams = 0;
+    int m_answers = 0;
     // Per sender within a pass; bounded, since a flood may forge any number of senders.
     std::unordered_map<quint32, int> m_senders;
 };

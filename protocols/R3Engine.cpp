@@ -44,8 +44,10 @@ void R3Engine::apply(const DeviceRecord &current, const DeviceRecord &edited,
                      });
 }
 
-void R3Engine::handleDatagram(QByteArrayView data, const Arrival &arrival)
+bool R3Engine::handleDatagram(QByteArrayView data, const Arrival &arrival)
 {
-    if (const std::optional<DeviceRecord> info = decodeR3Answer(data, m_clientId))
+    const std::optional<DeviceRecord> info = decodeR3Answer(data, m_clientId);
+    if (info)
         list().addSighting(*info, arrival);
+    return info.has_value();
 }

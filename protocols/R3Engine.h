@@ -25,7 +25,7 @@ public:
                const Credentials &credentials) override;
 
 private:
-    void handleDatagram(QByteArrayView data, const Arrival &arrival) override;
+    bool handleDatagram(QByteArrayView data, const Arrival &arrival) override;
 
     QUdpSocket *m_groupSocket;
     QUdpSocket *m_sendSocket;

@@ -38,7 +38,7 @@ void R6Engine::apply(const DeviceRecord &current, const DeviceRecord &edited, co
     });
 }
 
-void R6Engine::handleDatagram(QByteArrayView data, const Arrival &arrival)
+bool R6Engine::handleDatagram(QByteArrayView data, const Arrival &arrival)
 {
     DeviceRecord answer;
     bool (*merge)(DeviceRecord &, const DeviceRecord &) = nullptr;
@@ -46,7 +46,7 @@ void R6Engine::handleDatagram(QByteArrayView data, const Arrival &arrival)
     switch (kind) {
     case R6Answer::Discovery:
         list().addSighting(answer, arrival);
-        return;
+        return true;
     case R6Answer::ExtraParams:
         merge = r6MergeExtraParams;
         break;
@@ -57,7 +57,7 @@ void R6Engine::handleDatagram(QByteArrayView data, const Arrival &arrival)
         merge = r6MergeWebVersion;
         break;
     case R6Answer::Ignored:
-        return;
+        return false;
     }
     bool changed = false;
     const DeviceRecord *entry = list().update(KindR6, answer.szMac, [&](DeviceRecord &record) {
@@ -66,4 +66,5 @@ void R6Engine::handleDatagram(QByteArrayView data, const Arrival &arrival)
     });
     if (entry)
         emit queryAnswered(kind, *entry, changed);
+    return true;
 }

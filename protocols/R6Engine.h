@@ -30,7 +30,7 @@ signals:
     void queryAnswered(R6Answer which, const DeviceRecord &record, bool changed);
 
 private:
-    void handleDatagram(QByteArrayView data, const Arrival &arrival) override;
+    bool handleDatagram(QByteArrayView data, const Arrival &arrival) override;
 
     QUdpSocket *m_socket;
 };

@@ -51,8 +51,10 @@ void V3Engine::apply(const DeviceRecord &current, const DeviceRecord &edited,
     });
 }
 
-void V3Engine::handleDatagram(QByteArrayView data, const Arrival &arrival)
+bool V3Engine::handleDatagram(QByteArrayView data, const Arrival &arrival)
 {
-    if (const std::optional<DeviceRecord> info = decodeV3Answer(data))
+    const std::optional<DeviceRecord> info = decodeV3Answer(data);
+    if (info)
         list().addSighting(*info, arrival);
+    return info.has_value();
 }

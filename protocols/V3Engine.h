@@ -22,7 +22,7 @@ public:
                const Credentials &credentials) override;
 
 private:
-    void handleDatagram(QByteArrayView data, const Arrival &arrival) override;
+    bool handleDatagram(QByteArrayView data, const Arrival &arrival) override;
     void finish(Outcome outcome);
 
     QUdpSocket *m_socket;

@@ -32,8 +32,10 @@ void VEngine::apply(const DeviceRecord &current, const DeviceRecord &edited,
     });
 }
 
-void VEngine::handleDatagram(QByteArrayView data, const Arrival &arrival)
+bool VEngine::handleDatagram(QByteArrayView data, const Arrival &arrival)
 {
-    if (const std::optional<DeviceRecord> info = decodeVAnswer(data))
+    const std::optional<DeviceRecord> info = decodeVAnswer(data);
+    if (info)
         list().addSighting(*info, arrival);
+    return info.has_value();
 }

@@ -43,6 +43,7 @@ enum class Message {
     Flooded,
     ListFull,
     ReceiveBufferSmall,
+    NoAnswerAtAll,
     NotCarried,
 };
 
@@ -198,6 +199,12 @@ const MessageRow kMessages[] = {
       "시스템이 수신 버퍼를 %1 KiB만 주었습니다. 많은 카메라의 응답이 한꺼번에 오면 잃을 수 있습니다(root로: %2)",
       "sistem yalnızca %1 KiB alma arabelleği verdi; aynı anda çok kamera yanıtlarsa bazıları kaybolabilir (root olarak: %2)",
       "o sistema concedeu só %1 KiB de buffer de recepção; respostas de muitas câmeras ao mesmo tempo podem se perder (como root: %2)"}},
+    {Message::NoAnswerAtAll,
+     {"no camera answered; a firewall may be dropping the answers (allow them: %1)",
+      "没有摄像机应答；防火墙可能丢弃了应答（放行：%1）", "沒有攝像機應答；防火牆可能丟棄了應答（放行：%1）",
+      "응답한 카메라가 없습니다. 방화벽이 응답을 막고 있을 수 있습니다(허용: %1)",
+      "hiçbir kamera yanıt vermedi; bir güvenlik duvarı yanıtları engelliyor olabilir (izin verin: %1)",
+      "nenhuma câmera respondeu; um firewall pode estar descartando as respostas (libere: %1)"}},
     {Message::NotCarried,
      {"; %1 not carried by %2 cameras", "；%2 摄像机不支持 %1", "；%2 攝像機不支持 %1",
       "; %1 항목은 %2 카메라에 전달되지 않습니다", "; %1, %2 kameralarına iletilmez",
@@ -342,6 +349,8 @@ QString mainText(const Outcome &o, Language l)
         return format(Message::ListFull, l, count);
     case OutcomeCode::ReceiveBufferSmall:
         return format(Message::ReceiveBufferSmall, l, count, utf8(o.value));
+    case OutcomeCode::NoAnswerAtAll:
+        return format(Message::NoAnswerAtAll, l, utf8(o.value));
     }
     return {};
 }
@@ -416,6 +425,8 @@ const char *outcomeCodeName(OutcomeCode code)
         return "list-full";
     case OutcomeCode::ReceiveBufferSmall:
         return "receive-buffer-small";
+    case OutcomeCode::NoAnswerAtAll:
+        return "no-answer-at-all";
     }
     return "unknown";
 }

@@ -152,10 +152,12 @@ void SearchSession::sendDiscovery()
 void SearchSession::reportTraffic()
 {
     int datagrams = 0;
+    int answers = 0;
     std::vector<std::pair<QHostAddress, int>> busiest;
     for (CameraEngine *engine : m_engines) {
         CameraEngine::Traffic traffic = engine->takeTraffic();
         datagrams += traffic.datagrams;
+        answers += traffic.answers;
         busiest.insert(busiest.end(), traffic.busiest.begin(), traffic.busiest.end());
     }
     if (datagrams > kFloodDatagramsPerPass) {
@@ -168,6 +170,16 @@ void SearchSession::reportTraffic()
         notice.count = datagrams;
         notice.value = sources;
         emit noticeRaised(notice);
+    }
+    // Answers to broadcasts come back as unicast, which host firewalls drop by default: with an
+    // interface up and not a single answer, that is the likeliest reason.
+    if (answers == 0 && !m_engines.empty() && !m_quietTold && hasNetwork()) {
+        m_quietTold = true;
+        Outcome notice = Outcome::of(OutcomeCode::NoAnswerAtAll);
+        notice.value = "sudo ufw allow camfinder, or sudo firewall-cmd --add-service=camfinder";
+        emit noticeRaised(notice);
+    } else if (answers > 0) {
+        m_quietTold = false;
     }
     const std::uint64_t evicted = m_list->evictedCount();
     if (evicted > m_evictedSeen) {

@@ -115,8 +115,8 @@ signals:
     void applyFinished(const Outcome &outcome, const DeviceRecord &edited);
     // record is the entry's record after the query (as it was, when the query failed early).
     void informationFinished(const Outcome &outcome, const DeviceRecord &record);
-    // Once per pass at most: answers came faster than cameras send them (Flooded), or the full
-    // list dropped entries (ListFull).
+    // Once per pass at most: answers came faster than cameras send them (Flooded), the full
+    // list dropped entries (ListFull); once until answers come: a pass got none (NoAnswerAtAll).
     void noticeRaised(const Outcome &notice);
     // An R6 query answer changed an entry's record; record is a copy of it.
     void r6InformationUpdated(std::int32_t kind, const QString &mac, const DeviceRecord &record);
@@ -143,6 +143,7 @@ private:
     std::vector<Outcome> m_bindFailures;
     std::vector<Outcome> m_startNotices;
     std::uint64_t m_evictedSeen = 0;
+    bool m_quietTold = false; // a pass without any answer has been reported
     QStringList m_buffers;
     std::vector<QUdpSocket *> m_sockets;
     std::vector<CameraEngine *> m_engines; // in pass order

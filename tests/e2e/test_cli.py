@@ -202,6 +202,15 @@ class Surroundings(unittest.TestCase):
         self.assertIn("no IPv4 network interface is up", result.stderr)
         self.assertEqual(result.stdout, "")
 
+    def test_a_pass_without_any_answer_points_at_the_firewall(self):
+        seg = self.lab.add_segment(PROG_ADDR, SIM_ADDRS)
+        self.lab.start_sim(seg, {"cameras": []})
+        result = self.lab.camfinder("scan", "--passes", "2", "--interval-ms", "300", "--wait-ms", "300")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("a firewall may be dropping the answers", result.stderr)
+        self.assertIn("ufw allow camfinder", result.stderr)
+        self.assertEqual(result.stderr.count("a firewall may be"), 1, "said once, not every pass")
+
     def test_ports_held_by_another_copy_are_explained(self):
         self.lab.add_segment(PROG_ADDR, SIM_ADDRS)
         exe = os.environ["CAMFINDER_BIN"]

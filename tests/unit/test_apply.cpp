@@ -176,7 +176,7 @@ public:
     }
 
 private:
-    void handleDatagram(QByteArrayView, const Arrival &) override {}
+    bool handleDatagram(QByteArrayView, const Arrival &) override { return false; }
     QUdpSocket m_socket;
     int m_accept;
 };

@@ -199,6 +199,7 @@ std::vector<Sample> samples()
         {portUnavailable(KindV, 3565, "Address in use"), {"V", "3565", "Address in use"}, {}},
         {make(OutcomeCode::Flooded, "10.9.9.9 (41000)", {}, 52000), {"52000", "10.9.9.9 (41000)"}, {}},
         {counted(OutcomeCode::ListFull, 2500), {"2500"}, {}},
+        {make(OutcomeCode::NoAnswerAtAll, "sudo ufw allow camfinder"), {"sudo ufw allow camfinder"}, {}},
         {make(OutcomeCode::ReceiveBufferSmall, "sysctl -w net.core.rmem_max=4194304", {}, 416),
          {"416", "sysctl -w net.core.rmem_max=4194304"}, {}},
         {withNotCarried(Outcome::httpStatus(500), KindR6, {"szName", "szDnsServer"}),
@@ -211,7 +212,7 @@ TEST(OutcomeText, EveryCodeInEveryLanguageCarriesItsArguments)
 {
     const std::vector<Sample> all = samples();
     // Every code has a sample, so a new code cannot go without a text unnoticed.
-    for (int code = 0; code <= static_cast<int>(OutcomeCode::ReceiveBufferSmall); ++code) {
+    for (int code = 0; code <= static_cast<int>(OutcomeCode::NoAnswerAtAll); ++code) {
         bool sampled = false;
         for (const Sample &s : all)
             sampled = sampled || static_cast<int>(s.outcome.code) == code;
