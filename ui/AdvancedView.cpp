@@ -7,6 +7,7 @@
 #include "search/EditedRecord.h"
 #include "search/SearchSession.h"
 #include "ui/AccessAddress.h"
+#include "ui/Captions.h"
 #include "ui/CredentialsDialog.h"
 #include "ui/ListMarks.h"
 #include "ui/texts/AdvancedViewTexts.h"
@@ -177,19 +178,7 @@ void AdvancedView::applyLanguage(Language language)
         QWidget *w = findChild<QWidget *>(name);
         if (!w)
             continue;
-        const QString caption = text(key);
-        if (auto *label = qobject_cast<QLabel *>(w)) {
-            label->setText(caption);
-            if (QWidget *buddy = label->buddy())
-                buddy->setAccessibleName(caption.trimmed());
-        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-            button->setText(caption);
-        } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
-            group->setTitle(caption);
-        } else if (const int tab = m_ui->PageControl1->indexOf(w); tab >= 0) {
-            m_ui->PageControl1->setTabText(tab, caption);
-        }
-        w->setAccessibleName(caption.trimmed());
+        applyCaption(w, text(key));
     }
     m_session->list().setColumnCaptions(text("ListView.0"), text("ListView.1"), text("ListView.2"));
 

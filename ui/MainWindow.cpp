@@ -5,6 +5,7 @@
 #include "search/OutcomeText.h"
 #include "search/SearchSession.h"
 #include "ui/AdvancedView.h"
+#include "ui/Captions.h"
 #include "ui/texts/MainWindowTexts.h"
 
 #include <QApplication>
@@ -73,16 +74,7 @@ void MainWindow::applyLanguage(Language language)
     }
     for (const char *key : {"Label2", "btnprev", "btnNext", "btnclose"}) {
         // Direct children only: the embedded view has a Label2 of its own.
-        QWidget *w = findChild<QWidget *>(QLatin1String(key), Qt::FindDirectChildrenOnly);
-        const QString caption = text(key);
-        if (auto *label = qobject_cast<QLabel *>(w)) {
-            label->setText(caption);
-            if (QWidget *buddy = label->buddy())
-                buddy->setAccessibleName(caption.trimmed());
-        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-            button->setText(caption);
-        }
-        w->setAccessibleName(QString(caption).remove(QLatin1Char('&')).trimmed());
+        applyCaption(findChild<QWidget *>(QLatin1String(key), Qt::FindDirectChildrenOnly), text(key));
     }
     setWindowTitle(text("caption"));
     m_applicationTitle = text("applicationTitle");
