@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,13 @@ int runWindow(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("camfinder"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CAMFINDER_VERSION));
+    // The desktop entry names the window to the desktop (Wayland's app id, the task bar's
+    // icon); the compiled-in icon serves where no theme icon is installed.
+    QGuiApplication::setDesktopFileName(QStringLiteral(CAMFINDER_APP_ID));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/camfinder-48.png"));
+    icon.addFile(QStringLiteral(":/icons/camfinder-256.png"));
+    QApplication::setWindowIcon(icon);
     const QStringList rest = QCoreApplication::arguments().mid(1);
     if (!rest.isEmpty()) {
         std::fprintf(stderr, "camfinder: unknown command '%s'\n", rest.first().toLocal8Bit().constData());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 DeviceRecord entryOf(std::int32_t kind, std::uint8_t ipAss)
@@ -98,6 +100,16 @@ TEST(EditedRecord, PortMustBeANumberUpTo65535)
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(edited.has_value(), c.error == EditError::None);
     }
+}
+
+// The firewall profiles shipped with the program open exactly these local ports.
+TEST(DeviceFamily, LocalPortsAreTheOnesTheFirewallProfilesOpen)
+{
+    std::set<int> ports;
+    for (const DeviceFamily &f : deviceFamilies())
+        ports.insert(f.localPort);
+    ports.insert(familyOf(KindR3)->cameraPort); // R3 answers come to the group's port
+    EXPECT_EQ(ports, (std::set<int>{3565, 8002, 8600, 10111, 10113}));
 }
 
 TEST(DeviceFamily, CredentialPresetsByFamily)
