@@ -309,6 +309,9 @@ void AdvancedView::showSelectedDevice()
     m_ui->edtnetin->setText(innerAddress(r));
     const std::optional<QString> outer = outerAddress(r);
     m_ui->edtnetout->setText(outer.value_or(QString()));
+    // Addresses read from their start, also when the field is narrower than they are.
+    m_ui->edtnetin->setCursorPosition(0);
+    m_ui->edtnetout->setCursorPosition(0);
     m_ui->btnopenout->setEnabled(outer.has_value());
 
     m_ui->rbfix->setVisible(kind != KindV);
