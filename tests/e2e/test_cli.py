@@ -134,12 +134,17 @@ class Cli(unittest.TestCase):
             os.execvp("ip", ["ip", "netns", "exec", self.lab.prog, exe, "set", "--family", "V",
                              "--mac", V_CAM["mac"], "--ip", "192.168.77.52", "--password-stdin",
                              "--wait-ms", "2000"])
+        import select
+        import signal as signals
         seen = b""
 
         def read_until(marker, seconds=10):
             nonlocal seen
             deadline = time.monotonic() + seconds
             while marker not in seen and time.monotonic() < deadline:
+                ready, _, _ = select.select([fd], [], [], 0.2)
+                if not ready:
+                    continue
                 try:
                     chunk = os.read(fd, 1024)
                 except OSError:
@@ -148,12 +153,19 @@ class Cli(unittest.TestCase):
                     break
                 seen += chunk
 
-        read_until(b"password: ")
-        self.assertIn(b"Camera password: ", seen)
-        os.write(fd, b"admin\n")
-        read_until(b"sent", 15)
-        os.waitpid(pid, 0)
-        os.close(fd)
+        try:
+            read_until(b"password: ")
+            self.assertIn(b"Camera password: ", seen)
+            os.write(fd, b"admin\n")
+            read_until(b"sent", 15)
+        finally:
+            # Never left waiting: a child still running here has failed already.
+            try:
+                os.kill(pid, signals.SIGKILL)
+            except ProcessLookupError:
+                pass
+            os.waitpid(pid, 0)
+            os.close(fd)
         self.assertNotIn(b"admin", seen.split(b"password: ", 1)[1])
         cmd = [d for d in self.sim.datagrams(10000) if len(d) == 84]
         self.assertEqual(len(cmd), 1)
