@@ -12,6 +12,8 @@
 #include <QUdpSocket>
 #include <QUuid>
 
+#include <map>
+
 #ifdef Q_OS_LINUX
 #include <sys/socket.h>
 #endif
@@ -106,6 +108,7 @@ bool SearchSession::start()
         return true;
     m_bindFailures.clear();
     m_startNotices.clear();
+    m_trafficClock.start();
     m_buffers.clear();
 
     // Engines in pass order: R3, R6, V, V3.
@@ -160,7 +163,15 @@ void SearchSession::reportTraffic()
         answers += traffic.answers;
         busiest.insert(busiest.end(), traffic.busiest.begin(), traffic.busiest.end());
     }
-    if (datagrams > kFloodDatagramsPerPass) {
+    const qint64 elapsedMs = m_trafficClock.isValid() ? std::max<qint64>(m_trafficClock.restart(), 1) : kTickMs;
+    if (static_cast<qint64>(datagrams) * 1000 > static_cast<qint64>(kFloodDatagramsPerSecond) * elapsedMs) {
+        // One sender can reach several families' sockets: count it once.
+        std::map<QString, int> bySender;
+        for (const auto &[address, count] : busiest)
+            bySender[address.toString()] += count;
+        busiest.clear();
+        for (const auto &[address, count] : bySender)
+            busiest.emplace_back(QHostAddress(address), count);
         std::sort(busiest.begin(), busiest.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
         std::string sources;
         for (std::size_t i = 0; i < busiest.size() && i < 3; ++i)

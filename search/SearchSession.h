@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <optional>
@@ -45,9 +46,9 @@ public:
     static constexpr int kWantedReceiveBuffer = 4 * 1024 * 1024;
     // How long the information query of an R6 camera waits for its three answers.
     static constexpr int kR6AnswerWaitMs = 1000;
-    // Answers in one pass beyond which the pass counts as a flood: each camera answers once per
-    // family asked, so even thousands of real cameras stay well below it.
-    static constexpr int kFloodDatagramsPerPass = 20000;
+    // Datagrams per second beyond which the traffic counts as a flood: each camera answers
+    // once per pass, so even a full list (20,000 answers spread over a 3 s pass) stays below.
+    static constexpr int kFloodDatagramsPerSecond = 10000;
 
     explicit SearchSession(QObject *parent = nullptr, SessionPorts ports = SessionPorts::standard());
     ~SearchSession() override;
@@ -144,6 +145,7 @@ private:
     std::vector<Outcome> m_startNotices;
     std::uint64_t m_evictedSeen = 0;
     bool m_quietTold = false; // a pass without any answer has been reported
+    QElapsedTimer m_trafficClock; // since the traffic was last reported
     QStringList m_buffers;
     std::vector<QUdpSocket *> m_sockets;
     std::vector<CameraEngine *> m_engines; // in pass order
