@@ -24,7 +24,7 @@ try:
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     entries = json.loads(r.stdout)
     rss = [l for l in r.stderr.splitlines() if "Maximum resident" in l]
-    print(n, "cameras, passes", sys.argv[2], "listed", len(entries), rss, "elapsed %.1f" % (time.monotonic() - start))
+    print(n, "cameras, passes", passes, "listed", len(entries), rss, "elapsed %.1f" % (time.monotonic() - start))
     print("\n".join(l for l in r.stderr.splitlines() if l.startswith("camfinder")))
 finally:
     lab.close()
