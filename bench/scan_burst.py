@@ -2,7 +2,8 @@
 """Peak memory and completeness of `camfinder scan --json` against N simulated V3 cameras that
 answer each pass in one burst, in the lab's network namespaces (root needed).
 
-    bench/scan_burst.py N [PASSES]      (CAMFINDER_BIN: the binary, default build/app/camfinder)
+    bench/scan_burst.py N [PASSES]      (CAMFINDER_BIN: the binary, default build/app/camfinder;
+                                         needs /usr/bin/time, Debian package time)
 """
 import json, os, subprocess, sys, time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
