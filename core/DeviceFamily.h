@@ -23,7 +23,6 @@ struct ListRules {
     std::int32_t countOnMatch;
     std::int32_t countOfNew;
     std::int32_t countAfterOverwrite;
-    bool captionOnOverwrite; // R6 keeps the caption it was added with
     bool (*sameFields)(const DeviceRecord &, const DeviceRecord &);
 };
 

@@ -98,11 +98,11 @@ QVariant DeviceListModel::data(const QModelIndex &index, int role) const
     const Entry &e = *entryAt(index.row());
     switch (index.column()) {
     case ColType:
-        return fromLocal(e.caption);
+        return fromLocal(std::string(captionOf(e.record->nDevType)));
     case ColName:
-        return fromLocal(e.name);
+        return fromLocal(e.record->szName);
     case ColIP:
-        return fromLocal(e.ip);
+        return fromLocal(e.record->szIP);
     default:
         return {};
     }
@@ -126,13 +126,13 @@ void DeviceListModel::setColumnCaptions(const QString &type, const QString &name
 Arrival DeviceListModel::arrivalOf(std::int32_t kind, std::string_view mac) const
 {
     const Entry *e = lookup(kind, mac);
-    return e ? e->arrival : Arrival{};
+    return e ? Arrival{e->interfaceIndex, QHostAddress(e->source)} : Arrival{};
 }
 
 Arrival DeviceListModel::arrivalAt(int row) const
 {
     const Entry *e = entryAt(row);
-    return e ? e->arrival : Arrival{};
+    return e ? Arrival{e->interfaceIndex, QHostAddress(e->source)} : Arrival{};
 }
 
 std::string DeviceListModel::key(std::int32_t kind, std::string_view mac)
@@ -170,7 +170,7 @@ const DeviceRecord *DeviceListModel::recordAt(int row) const
 std::string DeviceListModel::captionAt(int row) const
 {
     const Entry *e = entryAt(row);
-    return e ? e->caption : std::string();
+    return e ? std::string(captionOf(e->record->nDevType)) : std::string();
 }
 
 std::size_t DeviceListModel::groupFor(const std::string &caption)
@@ -247,7 +247,8 @@ void DeviceListModel::addSighting(const DeviceRecord &sighting, const Arrival &a
     const ListRules *rules = &family->rules;
 
     if (Entry *e = lookup(sighting.nDevType, sighting.szMac)) {
-        e->arrival = arrival;
+        e->interfaceIndex = arrival.interfaceIndex;
+        e->source = arrival.source.toIPv4Address();
         if (e->sightings < UINT32_MAX)
             ++e->sightings;
         DeviceRecord &record = *e->record;
@@ -256,10 +257,6 @@ void DeviceListModel::addSighting(const DeviceRecord &sighting, const Arrival &a
             return;
         record = sighting;
         record.nCnt = rules->countAfterOverwrite;
-        if (rules->captionOnOverwrite)
-            e->caption = std::string(family->caption);
-        e->name = record.szName;
-        e->ip = record.szIP;
         rowChanged(*e);
         return;
     }
@@ -268,16 +265,14 @@ void DeviceListModel::addSighting(const DeviceRecord &sighting, const Arrival &a
         evictForRoom();
 
     auto entry = std::make_unique<Entry>();
-    entry->caption = std::string(family->caption);
-    entry->arrival = arrival;
-    entry->name = sighting.szName;
-    entry->ip = sighting.szIP;
+    entry->interfaceIndex = arrival.interfaceIndex;
+    entry->source = arrival.source.toIPv4Address();
     entry->record = std::make_unique<DeviceRecord>(sighting);
     entry->record->nCnt = rules->countOfNew;
     entry->sightings = 1;
     entry->serial = m_serial++;
 
-    const std::size_t g = groupFor(entry->caption);
+    const std::size_t g = groupFor(std::string(family->caption));
     Group &group = m_groups[g];
     entry->group = g;
     entry->slot = group.size();

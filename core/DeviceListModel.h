@@ -92,12 +92,12 @@ public:
     void setMaxEntries(int maxEntries) { m_maxEntries = maxEntries; }
 
 private:
+    // The caption, name and IP columns read the record (and its family) directly: an entry keeps
+    // no copies, since a full list holds tens of thousands of them.
     struct Entry {
-        std::string caption;
-        std::string name; // sub-text 1
-        std::string ip;   // sub-text 2
         std::unique_ptr<DeviceRecord> record;
-        Arrival arrival;
+        quint32 source = 0; // the sender's IPv4 address of the last answer
+        int interfaceIndex = 0;
         std::size_t group = 0;    // its caption group, in display order
         std::size_t slot = 0;     // its place in the group
         std::uint32_t sightings = 0;

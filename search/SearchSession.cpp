@@ -164,7 +164,10 @@ void SearchSession::reportTraffic()
         busiest.insert(busiest.end(), traffic.busiest.begin(), traffic.busiest.end());
     }
     const qint64 elapsedMs = m_trafficClock.isValid() ? std::max<qint64>(m_trafficClock.restart(), 1) : kTickMs;
-    if (static_cast<qint64>(datagrams) * 1000 > static_cast<qint64>(kFloodDatagramsPerSecond) * elapsedMs) {
+    const auto above = [elapsedMs](int count, int perSecond) {
+        return static_cast<qint64>(count) * 1000 > static_cast<qint64>(perSecond) * elapsedMs;
+    };
+    if (above(datagrams - answers, kFloodJunkPerSecond) || above(datagrams, kFloodDatagramsPerSecond)) {
         // One sender can reach several families' sockets: count it once.
         std::map<QString, int> bySender;
         for (const auto &[address, count] : busiest)

@@ -286,8 +286,6 @@ struct WalkList {
             if (!rules->sameFields(r.record, s)) {
                 r.record = s;
                 r.record.nCnt = rules->countAfterOverwrite;
-                if (rules->captionOnOverwrite)
-                    r.caption = std::string(captionOf(s.nDevType));
                 r.name = s.szName;
                 r.ip = s.szIP;
             }
