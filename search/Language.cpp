@@ -31,3 +31,8 @@ QString codeOfLanguage(Language language)
             return QString::fromLatin1(text);
     return {};
 }
+
+QString textIn(const LanguageRow &row, Language language)
+{
+    return QString::fromUtf8(row[static_cast<std::size_t>(language)]);
+}

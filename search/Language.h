@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <optional>
 
 enum class Language { English, ChineseSimplified, ChineseTraditional, Korean, Turkish, Portuguese };
@@ -14,3 +15,8 @@ inline constexpr Language kStartLanguage = Language::Portuguese;
 // The language of a code; nothing for a code that is none of the six.
 std::optional<Language> languageOfCode(QStringView code);
 QString codeOfLanguage(Language language);
+
+// One text in each language (UTF-8), in the order of the Language enum; tables of such rows
+// hold every translated text.
+using LanguageRow = std::array<const char *, 6>;
+QString textIn(const LanguageRow &row, Language language);

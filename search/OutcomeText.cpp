@@ -7,8 +7,6 @@
 
 namespace {
 
-// One text per language, in the order of the Language enum.
-using Row = std::array<const char *, 6>;
 
 // The lines an outcome can come to: most codes have one, a few pick a form by their arguments.
 enum class Message {
@@ -49,7 +47,7 @@ enum class Message {
 
 struct MessageRow {
     Message message;
-    Row text; // English, Simplified Chinese, Traditional Chinese, Korean, Turkish, Portuguese
+    LanguageRow text; // English, Simplified Chinese, Traditional Chinese, Korean, Turkish, Portuguese
 };
 
 const MessageRow kMessages[] = {
@@ -213,7 +211,7 @@ const MessageRow kMessages[] = {
 
 struct FieldRow {
     std::string_view field;
-    Row label;
+    LanguageRow label;
 };
 
 const FieldRow kFieldLabels[] = {
@@ -235,16 +233,11 @@ const FieldRow kFieldLabels[] = {
 constexpr std::string_view kAddressFields[] = {"szIP", "szSubMask", "szGateway", "szDnsServer",
                                                "szDnsServer2"};
 
-QString pick(const Row &row, Language language)
-{
-    return QString::fromUtf8(row[static_cast<std::size_t>(language)]);
-}
-
 QString pattern(Message message, Language language)
 {
     for (const MessageRow &row : kMessages)
         if (row.message == message)
-            return pick(row.text, language);
+            return textIn(row.text, language);
     return {};
 }
 
@@ -370,7 +363,7 @@ QString fieldLabel(std::string_view field, Language language)
 {
     for (const FieldRow &row : kFieldLabels)
         if (row.field == field)
-            return pick(row.label, language);
+            return textIn(row.label, language);
     return QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
 }
 

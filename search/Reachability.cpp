@@ -150,8 +150,6 @@ ReachabilityHint otherSubnet(const Subnet &subnet, std::span<const LocalAdapter>
     return hint;
 }
 
-// One text per language, in the order of the Language enum.
-using Row = std::array<const char *, 6>;
 
 enum class Message {
     OtherSubnetSuggested,
@@ -163,7 +161,7 @@ enum class Message {
 
 struct MessageRow {
     Message message;
-    Row text; // English, Simplified Chinese, Traditional Chinese, Korean, Turkish, Portuguese
+    LanguageRow text; // English, Simplified Chinese, Traditional Chinese, Korean, Turkish, Portuguese
 };
 
 const MessageRow kMessages[] = {
@@ -210,7 +208,7 @@ QString pattern(Message message, Language language)
 {
     for (const MessageRow &row : kMessages)
         if (row.message == message)
-            return QString::fromUtf8(row.text[static_cast<std::size_t>(language)]);
+            return textIn(row.text, language);
     return {};
 }
 

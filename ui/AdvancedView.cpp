@@ -289,6 +289,7 @@ void AdvancedView::showSelectedDevice()
     (r.bDnsServerAuto ? m_ui->rbauto : m_ui->rbfix)->setChecked(true);
     m_ui->rbfix->show();
     m_ui->rbauto->show();
+    m_ui->lblDns->show();
     if (kind != KindV)
         applyNetworkTypeRules();
 
@@ -316,6 +317,7 @@ void AdvancedView::showSelectedDevice()
 
     m_ui->rbfix->setVisible(kind != KindV);
     m_ui->rbauto->setVisible(kind != KindV);
+    m_ui->lblDns->setVisible(kind != KindV); // the caption of the radio pair
     m_ui->cbbnettype->setVisible(kind != KindV);
     m_ui->Label4->setVisible(kind != KindV);
     m_ui->Label13->setEnabled(kind != KindV);
