@@ -1,10 +1,12 @@
 // How a sighting and a tick of ageing scale with the number of cameras listed.
 #include "core/DeviceFamily.h"
 #include "core/DeviceListModel.h"
+#include "protocols/V3Codec.h"
 #include "protocols/VCodec.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -91,6 +93,40 @@ void BM_DecodeV(benchmark::State &state)
         benchmark::DoNotOptimize(decodeVAnswer(d));
 }
 BENCHMARK(BM_DecodeV);
+
+// Decoding n V3 answers and listing them: into an empty list (range 1 = 0) or into a list
+// that has every camera already (range 1 = 1), as the receive path does after the read.
+void BM_DecodeAndListV3(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<QByteArray> datagrams;
+    for (int i = 0; i < n; ++i) {
+        QByteArray d(kV3AnswerSize, '\0');
+        const std::string ip = "10.0." + std::to_string(i >> 8 & 255) + "." + std::to_string((i & 255) | 1);
+        std::memcpy(d.data() + 4, ip.data(), ip.size());
+        const char mac[6] = {2, 0, 0, static_cast<char>(i >> 16), static_cast<char>(i >> 8), static_cast<char>(i)};
+        std::memcpy(d.data() + 84, mac, 6);
+        const std::string name = "camera " + std::to_string(i);
+        std::memcpy(d.data() + 124, name.data(), name.size());
+        datagrams.push_back(d);
+    }
+    const bool known = state.range(1) != 0;
+    DeviceListModel model;
+    for (const QByteArray &d : datagrams)
+        model.addSighting(*decodeV3Answer(d));
+    for (auto _ : state) {
+        if (!known) {
+            state.PauseTiming();
+            model.clear();
+            state.ResumeTiming();
+        }
+        for (const QByteArray &d : datagrams)
+            if (std::optional<DeviceRecord> r = decodeV3Answer(d))
+                model.addSighting(std::move(*r));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_DecodeAndListV3)->Args({4000, 0})->Args({4000, 1})->Args({20000, 0})->Args({20000, 1})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "core/AddressText.h"
 
+#include <cstring>
+
 std::string dottedFromBytes(std::span<const std::uint8_t, 4> bytes)
 {
     return std::to_string(bytes[0]) + '.' + std::to_string(bytes[1]) + '.' +
@@ -42,6 +44,7 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 std::string hexJoined(std::span<const std::uint8_t> bytes, const char *separator)
 {
     std::string out;
+    out.reserve(bytes.size() * (separator ? 2 + std::strlen(separator) : 2));
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (i > 0 && separator)
             out += separator;

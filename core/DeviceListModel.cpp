@@ -47,8 +47,7 @@ QString fromLocal(const std::string &s)
 
 DeviceListModel::DeviceListModel(QObject *parent) : QAbstractTableModel(parent)
 {
-    // Room for a full list up front: growing the index rehashes every key.
-    m_index.reserve(static_cast<std::size_t>(kMaxEntries));
+    m_index.resize(64);
 }
 
 DeviceListModel::~DeviceListModel() = default;
@@ -95,14 +94,14 @@ QVariant DeviceListModel::data(const QModelIndex &index, int role) const
         return {};
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    const Entry &e = *entryAt(index.row());
+    const DeviceRecord &r = entryAt(index.row())->record;
     switch (index.column()) {
     case ColType:
-        return fromLocal(std::string(captionOf(e.record->nDevType)));
+        return fromLocal(std::string(captionOf(r.nDevType)));
     case ColName:
-        return fromLocal(e.record->szName);
+        return fromLocal(r.szName);
     case ColIP:
-        return fromLocal(e.record->szIP);
+        return fromLocal(r.szIP);
     default:
         return {};
     }
@@ -126,33 +125,79 @@ void DeviceListModel::setColumnCaptions(const QString &type, const QString &name
 Arrival DeviceListModel::arrivalOf(std::int32_t kind, std::string_view mac) const
 {
     const Entry *e = lookup(kind, mac);
-    return e ? Arrival{e->interfaceIndex, QHostAddress(e->source)} : Arrival{};
+    return e ? Arrival{e->interfaceIndex, e->source} : Arrival{};
 }
 
 Arrival DeviceListModel::arrivalAt(int row) const
 {
     const Entry *e = entryAt(row);
-    return e ? Arrival{e->interfaceIndex, QHostAddress(e->source)} : Arrival{};
+    return e ? Arrival{e->interfaceIndex, e->source} : Arrival{};
 }
 
-std::string DeviceListModel::key(std::int32_t kind, std::string_view mac)
+std::size_t DeviceListModel::hashOf(std::int32_t kind, std::string_view mac)
 {
-    std::string k = std::to_string(kind);
-    k += '\n';
-    k.append(mac);
-    return k;
+    return std::hash<std::string_view>{}(mac) ^ (static_cast<std::size_t>(kind) * static_cast<std::size_t>(0x9E3779B97F4A7C15ull));
 }
 
 DeviceListModel::Entry *DeviceListModel::lookup(std::int32_t kind, std::string_view mac) const
 {
-    const auto it = m_index.find(key(kind, mac));
-    return it == m_index.end() ? nullptr : it->second;
+    const std::size_t hash = hashOf(kind, mac);
+    const std::size_t mask = m_index.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const IndexSlot &slot = m_index[i];
+        if (!slot.entry)
+            return nullptr;
+        if (slot.hash == hash && slot.entry->record.nDevType == kind && slot.entry->record.szMac == mac)
+            return slot.entry;
+    }
+}
+
+void DeviceListModel::indexAdd(Entry *e)
+{
+    if ((m_count + 1) * 10 > m_index.size() * 7)
+        indexRebuild(m_index.size() * 2);
+    const std::size_t mask = m_index.size() - 1;
+    std::size_t i = e->hash & mask;
+    while (m_index[i].entry)
+        i = (i + 1) & mask;
+    m_index[i] = {e->hash, e};
+}
+
+void DeviceListModel::indexRemove(const Entry &e)
+{
+    const std::size_t mask = m_index.size() - 1;
+    std::size_t hole = e.hash & mask;
+    while (m_index[hole].entry != &e)
+        hole = (hole + 1) & mask;
+    // Slots after the hole that could live in it move up, so no probe stops short.
+    for (std::size_t j = (hole + 1) & mask; m_index[j].entry; j = (j + 1) & mask) {
+        const std::size_t home = m_index[j].hash & mask;
+        const bool staysPut = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+        if (!staysPut) {
+            m_index[hole] = m_index[j];
+            hole = j;
+        }
+    }
+    m_index[hole] = {};
+}
+
+void DeviceListModel::indexRebuild(std::size_t capacity)
+{
+    m_index.assign(capacity, IndexSlot{});
+    const std::size_t mask = capacity - 1;
+    for (const Group &group : m_groups)
+        for (const auto &e : group) {
+            std::size_t i = e->hash & mask;
+            while (m_index[i].entry)
+                i = (i + 1) & mask;
+            m_index[i] = {e->hash, e.get()};
+        }
 }
 
 const DeviceRecord *DeviceListModel::find(std::int32_t kind, std::string_view mac) const
 {
     const Entry *e = lookup(kind, mac);
-    return e ? e->record.get() : nullptr;
+    return e ? &e->record : nullptr;
 }
 
 int DeviceListModel::rowOf(std::int32_t kind, std::string_view mac) const
@@ -164,13 +209,13 @@ int DeviceListModel::rowOf(std::int32_t kind, std::string_view mac) const
 const DeviceRecord *DeviceListModel::recordAt(int row) const
 {
     const Entry *e = entryAt(row);
-    return e ? e->record.get() : nullptr;
+    return e ? &e->record : nullptr;
 }
 
 std::string DeviceListModel::captionAt(int row) const
 {
     const Entry *e = entryAt(row);
-    return e ? std::string(captionOf(e->record->nDevType)) : std::string();
+    return e ? std::string(captionOf(e->record.nDevType)) : std::string();
 }
 
 std::size_t DeviceListModel::groupFor(const std::string &caption)
@@ -226,7 +271,6 @@ void DeviceListModel::evictForRoom()
         kept.reserve(group.size());
         for (auto &e : group) {
             if (goes(*e)) {
-                m_index.erase(key(e->record->nDevType, e->record->szMac));
                 --m_count;
                 ++m_evicted;
             } else {
@@ -236,10 +280,11 @@ void DeviceListModel::evictForRoom()
         group = std::move(kept);
         renumber(group, 0);
     }
+    indexRebuild(m_index.size());
     endResetModel();
 }
 
-void DeviceListModel::addSighting(const DeviceRecord &sighting, const Arrival &arrival)
+void DeviceListModel::addSighting(DeviceRecord sighting, const Arrival &arrival)
 {
     const DeviceFamily *family = familyOf(sighting.nDevType);
     if (!family)
@@ -248,14 +293,14 @@ void DeviceListModel::addSighting(const DeviceRecord &sighting, const Arrival &a
 
     if (Entry *e = lookup(sighting.nDevType, sighting.szMac)) {
         e->interfaceIndex = arrival.interfaceIndex;
-        e->source = arrival.source.toIPv4Address();
+        e->source = arrival.source;
         if (e->sightings < UINT32_MAX)
             ++e->sightings;
-        DeviceRecord &record = *e->record;
+        DeviceRecord &record = e->record;
         record.nCnt = rules->countOnMatch;
         if (rules->sameFields(record, sighting))
             return;
-        record = sighting;
+        record = std::move(sighting);
         record.nCnt = rules->countAfterOverwrite;
         rowChanged(*e);
         return;
@@ -264,11 +309,12 @@ void DeviceListModel::addSighting(const DeviceRecord &sighting, const Arrival &a
     if (static_cast<int>(m_count) >= m_maxEntries)
         evictForRoom();
 
-    auto entry = std::make_unique<Entry>();
+    const std::size_t hash = hashOf(sighting.nDevType, sighting.szMac);
+    auto entry = std::make_unique<Entry>(std::move(sighting));
+    entry->hash = hash;
     entry->interfaceIndex = arrival.interfaceIndex;
-    entry->source = arrival.source.toIPv4Address();
-    entry->record = std::make_unique<DeviceRecord>(sighting);
-    entry->record->nCnt = rules->countOfNew;
+    entry->source = arrival.source;
+    entry->record.nCnt = rules->countOfNew;
     entry->sightings = 1;
     entry->serial = m_serial++;
 
@@ -278,7 +324,7 @@ void DeviceListModel::addSighting(const DeviceRecord &sighting, const Arrival &a
     entry->slot = group.size();
     const int row = groupOffset(g) + static_cast<int>(group.size());
     beginInsertRows(QModelIndex(), row, row);
-    m_index.emplace(key(sighting.nDevType, sighting.szMac), entry.get());
+    indexAdd(entry.get());
     group.push_back(std::move(entry));
     ++m_count;
     endInsertRows();
@@ -292,7 +338,7 @@ void DeviceListModel::age()
         std::size_t lowestRemoved = group.size();
         std::ptrdiff_t i = static_cast<std::ptrdiff_t>(group.size()) - 1;
         while (i >= 0) {
-            DeviceRecord &r = *group[static_cast<std::size_t>(i)]->record;
+            DeviceRecord &r = group[static_cast<std::size_t>(i)]->record;
             --r.nCnt;
             if (r.nCnt != 0) {
                 --i;
@@ -300,7 +346,7 @@ void DeviceListModel::age()
             }
             std::ptrdiff_t first = i;
             while (first > 0) {
-                DeviceRecord &prev = *group[static_cast<std::size_t>(first - 1)]->record;
+                DeviceRecord &prev = group[static_cast<std::size_t>(first - 1)]->record;
                 if (prev.nCnt - 1 != 0)
                     break;
                 --prev.nCnt;
@@ -308,10 +354,8 @@ void DeviceListModel::age()
             }
             const int base = groupOffset(g);
             beginRemoveRows(QModelIndex(), base + static_cast<int>(first), base + static_cast<int>(i));
-            for (std::ptrdiff_t k = first; k <= i; ++k) {
-                const Entry &e = *group[static_cast<std::size_t>(k)];
-                m_index.erase(key(e.record->nDevType, e.record->szMac));
-            }
+            for (std::ptrdiff_t k = first; k <= i; ++k)
+                indexRemove(*group[static_cast<std::size_t>(k)]);
             group.erase(group.begin() + first, group.begin() + i + 1);
             m_count -= static_cast<std::size_t>(i - first + 1);
             endRemoveRows();
@@ -327,9 +371,9 @@ void DeviceListModel::clear()
     if (m_count == 0)
         return;
     beginResetModel();
-    m_index.clear();
     for (Group &group : m_groups)
         group.clear();
     m_count = 0;
+    indexRebuild(64);
     endResetModel();
 }

@@ -15,14 +15,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Where a camera's answer arrived: the receiving interface's index (0 when unknown) and the
-// sender's address.
+// sender's IPv4 address in host order (0 when unknown).
 struct Arrival {
     int interfaceIndex = 0;
-    QHostAddress source;
+    quint32 source = 0;
 };
 
 // The live list of cameras: one row per entry, each entry owning its record.
@@ -44,7 +44,7 @@ public:
 
     // The list-entry routine: refreshes the entry of the sighting's kind and MAC or adds one.
     // Sightings of an unknown kind are dropped.
-    void addSighting(const DeviceRecord &sighting, const Arrival &arrival = {});
+    void addSighting(DeviceRecord sighting, const Arrival &arrival = {});
 
     // One tick of ageing: every count goes down by one; entries reaching exactly 0 leave.
     void age();
@@ -68,9 +68,9 @@ public:
         Entry *e = lookup(kind, mac);
         if (!e)
             return nullptr;
-        if (change(*e->record))
+        if (change(e->record))
             rowChanged(*e);
-        return e->record.get();
+        return &e->record;
     }
 
     // The caption column text of an entry (its type text as added).
@@ -95,18 +95,30 @@ private:
     // The caption, name and IP columns read the record (and its family) directly: an entry keeps
     // no copies, since a full list holds tens of thousands of them.
     struct Entry {
-        std::unique_ptr<DeviceRecord> record;
+        explicit Entry(DeviceRecord &&r) : record(std::move(r)) {}
+        std::size_t hash = 0; // of its kind and MAC, for the index
         quint32 source = 0; // the sender's IPv4 address of the last answer
         int interfaceIndex = 0;
+        std::uint32_t sightings = 0;
         std::size_t group = 0;    // its caption group, in display order
         std::size_t slot = 0;     // its place in the group
-        std::uint32_t sightings = 0;
         std::uint64_t serial = 0; // order of arrival
+        DeviceRecord record;
     };
     using Group = std::vector<std::unique_ptr<Entry>>;
 
+    // The index from kind and MAC to entries: open addressing over one flat array, so a
+    // lookup reads a slot or two and then the entry itself.
+    struct IndexSlot {
+        std::size_t hash = 0;
+        Entry *entry = nullptr;
+    };
+
     Entry *lookup(std::int32_t kind, std::string_view mac) const;
-    static std::string key(std::int32_t kind, std::string_view mac);
+    static std::size_t hashOf(std::int32_t kind, std::string_view mac);
+    void indexAdd(Entry *e);
+    void indexRemove(const Entry &e);
+    void indexRebuild(std::size_t capacity);
     std::size_t groupFor(const std::string &caption);
     int groupOffset(std::size_t group) const;
     Entry *entryAt(int row) const;
@@ -123,7 +135,7 @@ private:
     std::uint64_t m_serial = 0;
     std::uint64_t m_evicted = 0;
     int m_maxEntries = kMaxEntries;
-    std::unordered_map<std::string, Entry *> m_index;
+    std::vector<IndexSlot> m_index; // a power of two in size, at most 70% used
     // The start language's captions.
     std::array<QString, ColumnCount> m_captions = {QStringLiteral("S\u00e9rie"), QStringLiteral("Nome"),
                                                    QStringLiteral("IP")};

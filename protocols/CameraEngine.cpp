@@ -1,6 +1,5 @@
 #include "protocols/CameraEngine.h"
 
-#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 #include <algorithm>
@@ -24,19 +23,13 @@ constexpr std::size_t kSendersTracked = 4096;
 
 void CameraEngine::readPendingDatagrams(QUdpSocket *socket)
 {
-    // One read per datagram: receiveDatagram ends the loop itself when the queue is empty.
-    while (true) {
-        const QNetworkDatagram datagram = socket->receiveDatagram();
-        if (!datagram.isValid())
-            break;
-        const QHostAddress sender = datagram.senderAddress();
+    m_reader.drain(*socket, [this](QByteArrayView data, const Arrival &arrival) {
         ++m_datagrams;
-        const quint32 ip = sender.toIPv4Address();
-        if (m_senders.size() < kSendersTracked || m_senders.count(ip))
-            ++m_senders[ip];
-        if (handleDatagram(datagram.data(), Arrival{static_cast<int>(datagram.interfaceIndex()), sender}))
+        if (m_senders.size() < kSendersTracked || m_senders.count(arrival.source))
+            ++m_senders[arrival.source];
+        if (!data.isEmpty() && handleDatagram(data, arrival))
             ++m_answers;
-    }
+    });
 }
 
 CameraEngine::Traffic CameraEngine::takeTraffic()

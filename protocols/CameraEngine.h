@@ -6,6 +6,7 @@
 #include "core/DeviceFamily.h"
 #include "core/DeviceListModel.h"
 #include "core/Outcome.h"
+#include "protocols/DatagramReader.h"
 #include "protocols/SettingCommands.h"
 
 #include <QByteArrayView>
@@ -67,6 +68,7 @@ private:
 
     const DeviceFamily &m_family;
     DeviceListModel *m_list;
+    DatagramReader m_reader;
     int m_datagrams = 0;
     int m_answers = 0;
     // Per sender within a pass; bounded, since a flood may forge any number of senders.

@@ -71,7 +71,9 @@ std::optional<DeviceRecord> decodeR3Answer(QByteArrayView datagram, std::string_
         text.find(clientId) == std::string_view::npos)
         return std::nullopt;
 
-    DeviceRecord d;
+    // Built in place: the record is returned without a move of its thirty-odd fields.
+    std::optional<DeviceRecord> out(std::in_place);
+    DeviceRecord &d = *out;
     d.szMultiIP = r3ItemValue(text, "Device-ID");
     d.szName = r3ItemValue(text, "Device-Name");
     d.szAcc = r3ItemValue(text, "Device-Model");
@@ -96,7 +98,7 @@ std::optional<DeviceRecord> decodeR3Answer(QByteArrayView datagram, std::string_
     d.nCnt = 5;
     d.nDnsType = 1;
     d.nDevType = KindR3;
-    return d;
+    return out;
 }
 
 QByteArray encodeR3Command(int cseq, std::string_view clientId, std::string_view user,

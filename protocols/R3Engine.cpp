@@ -46,8 +46,8 @@ void R3Engine::apply(const DeviceRecord &current, const DeviceRecord &edited,
 
 bool R3Engine::handleDatagram(QByteArrayView data, const Arrival &arrival)
 {
-    const std::optional<DeviceRecord> info = decodeR3Answer(data, m_clientId);
+    std::optional<DeviceRecord> info = decodeR3Answer(data, m_clientId);
     if (info)
-        list().addSighting(*info, arrival);
+        list().addSighting(std::move(*info), arrival);
     return info.has_value();
 }

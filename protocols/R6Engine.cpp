@@ -45,7 +45,7 @@ bool R6Engine::handleDatagram(QByteArrayView data, const Arrival &arrival)
     const R6Answer kind = decodeR6Datagram(data, answer);
     switch (kind) {
     case R6Answer::Discovery:
-        list().addSighting(answer, arrival);
+        list().addSighting(std::move(answer), arrival);
         return true;
     case R6Answer::ExtraParams:
         merge = r6MergeExtraParams;

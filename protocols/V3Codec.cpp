@@ -20,7 +20,8 @@ std::optional<DeviceRecord> decodeV3Answer(QByteArrayView datagram)
     if (datagram.size() <= 6)
         return std::nullopt;
     const QByteArrayView d = datagram.first(std::min(datagram.size(), kV3AnswerSize));
-    DeviceRecord info;
+    std::optional<DeviceRecord> out(std::in_place); // built in place, returned without a move
+    DeviceRecord &info = *out;
     info.szIP = bytefields::text(d, 4, 16);
     info.szSubMask = bytefields::text(d, 20, 16);
     info.szGateway = bytefields::text(d, 36, 16);
@@ -41,7 +42,7 @@ std::optional<DeviceRecord> decodeV3Answer(QByteArrayView datagram)
     const bool hasMac = datagram.size() >= 90 && std::any_of(mac.begin(), mac.end(), [](std::uint8_t b) { return b != 0; });
     if (!hasMac || !bytesFromDotted(info.szIP))
         return std::nullopt;
-    return info;
+    return out;
 }
 
 bool v3SettingsDiffer(const DeviceRecord &o, const DeviceRecord &n)

@@ -53,8 +53,8 @@ void V3Engine::apply(const DeviceRecord &current, const DeviceRecord &edited,
 
 bool V3Engine::handleDatagram(QByteArrayView data, const Arrival &arrival)
 {
-    const std::optional<DeviceRecord> info = decodeV3Answer(data);
+    std::optional<DeviceRecord> info = decodeV3Answer(data);
     if (info)
-        list().addSighting(*info, arrival);
+        list().addSighting(std::move(*info), arrival);
     return info.has_value();
 }

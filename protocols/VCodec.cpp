@@ -49,7 +49,8 @@ std::optional<DeviceRecord> decodeVAnswer(QByteArrayView datagram)
     if (bytefields::u16le(d, 4) != 1 || (payload != 65 && payload != 195))
         return std::nullopt;
 
-    DeviceRecord info;
+    std::optional<DeviceRecord> out(std::in_place); // built in place, returned without a move
+    DeviceRecord &info = *out;
     info.szMac = bytefields::text(d, 23, 13);
     info.szFmtMac = macDisplayForm(info.szMac);
     info.szName = utf8ToLocal8Bit(bytefields::text(d, 36, 21));
@@ -68,7 +69,7 @@ std::optional<DeviceRecord> decodeVAnswer(QByteArrayView datagram)
     }
     info.nDevType = KindV;
     info.nCnt = 5;
-    return info;
+    return out;
 }
 
 SettingCommands encodeVSetting(const DeviceRecord &info, const Credentials &credentials)

@@ -34,8 +34,8 @@ void VEngine::apply(const DeviceRecord &current, const DeviceRecord &edited,
 
 bool VEngine::handleDatagram(QByteArrayView data, const Arrival &arrival)
 {
-    const std::optional<DeviceRecord> info = decodeVAnswer(data);
+    std::optional<DeviceRecord> info = decodeVAnswer(data);
     if (info)
-        list().addSighting(*info, arrival);
+        list().addSighting(std::move(*info), arrival);
     return info.has_value();
 }

@@ -601,10 +601,3 @@ TEST(SearchSession, InformationIsReadOnlyWhenTheUidIs)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

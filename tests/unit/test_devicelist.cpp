@@ -124,13 +124,13 @@ TEST(DeviceList, EachEntryRemembersWhereItsLastAnswerCameFrom)
 {
     DeviceListModel model;
     const DeviceRecord cam = device(KindV, "aa:bb");
-    model.addSighting(cam, Arrival{3, QHostAddress(QStringLiteral("192.168.1.10"))});
+    model.addSighting(cam, Arrival{3, QHostAddress(QStringLiteral("192.168.1.10")).toIPv4Address()});
     EXPECT_EQ(model.arrivalOf(KindV, "aa:bb").interfaceIndex, 3);
     // The same answer through another adapter: the newest arrival counts, even unchanged.
-    model.addSighting(cam, Arrival{5, QHostAddress(QStringLiteral("10.0.0.10"))});
+    model.addSighting(cam, Arrival{5, QHostAddress(QStringLiteral("10.0.0.10")).toIPv4Address()});
     const Arrival latest = model.arrivalAt(model.rowOf(KindV, "aa:bb"));
     EXPECT_EQ(latest.interfaceIndex, 5);
-    EXPECT_EQ(latest.source, QHostAddress(QStringLiteral("10.0.0.10")));
+    EXPECT_EQ(QHostAddress(latest.source), QHostAddress(QStringLiteral("10.0.0.10")));
     // Unknown entries have no arrival.
     EXPECT_EQ(model.arrivalOf(KindV3, "aa:bb").interfaceIndex, 0);
     EXPECT_EQ(model.arrivalAt(7).interfaceIndex, 0);

@@ -1,0 +1,106 @@
+// The receive path every engine shares, on loopback sockets: every datagram of every burst is
+// read, with its sender and arrival interface, and oversized ones are counted, not decoded.
+#include "core/DeviceListModel.h"
+#include "protocols/CameraEngine.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QNetworkInterface>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// An engine that keeps what it is handed instead of decoding it.
+class RecordingEngine : public CameraEngine {
+public:
+    RecordingEngine(DeviceListModel *list, QUdpSocket *socket) : CameraEngine(KindV3, list)
+    {
+        receiveFrom(socket);
+    }
+    void sendDiscovery() override {}
+    void apply(const DeviceRecord &, const DeviceRecord &, const Credentials &) override {}
+
+    std::vector<QByteArray> data;
+    std::vector<Arrival> arrivals;
+
+private:
+    bool handleDatagram(QByteArrayView datagram, const Arrival &arrival) override
+    {
+        data.push_back(datagram.toByteArray());
+        arrivals.push_back(arrival);
+        return true;
+    }
+};
+
+// Runs the event loop until the engine holds `count` datagrams or five seconds pass.
+void waitFor(const RecordingEngine &engine, std::size_t count)
+{
+    const QDeadlineTimer deadline(5000);
+    while (engine.data.size() < count && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+// A socket on loopback with an engine reading it, and a socket to send to it from.
+class DatagramReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(socket.bind(QHostAddress::LocalHost, 0)); }
+    qint64 send(const QByteArray &datagram)
+    {
+        return sender.writeDatagram(datagram, QHostAddress::LocalHost, socket.localPort());
+    }
+
+    QUdpSocket socket;
+    QUdpSocket sender;
+    DeviceListModel list;
+    RecordingEngine engine{&list, &socket};
+};
+
+TEST_F(DatagramReaderTest, EveryBurstIsReadWithItsSenderAndInterface)
+{
+    const int loopback = QNetworkInterface::interfaceIndexFromName(QStringLiteral("lo"));
+
+    // One datagram, then more than one batch, then a few: after each drain the socket must
+    // still announce the next burst.
+    std::vector<QByteArray> sent;
+    for (const int burst : {1, 100, 3}) {
+        for (int i = 0; i < burst; ++i) {
+            sent.push_back(QByteArray(1 + static_cast<int>(sent.size()) % 300, static_cast<char>('a' + sent.size() % 26)));
+            ASSERT_GT(send(sent.back()), -1);
+        }
+        waitFor(engine, sent.size());
+        ASSERT_EQ(engine.data.size(), sent.size()) << "burst of " << burst;
+    }
+    EXPECT_EQ(engine.data, sent);
+    for (const Arrival &a : engine.arrivals) {
+        EXPECT_EQ(QHostAddress(a.source), QHostAddress(QHostAddress::LocalHost));
+        if (loopback > 0) {
+            EXPECT_EQ(a.interfaceIndex, loopback);
+        }
+    }
+    const CameraEngine::Traffic traffic = engine.takeTraffic();
+    EXPECT_EQ(traffic.datagrams, static_cast<int>(sent.size()));
+    EXPECT_EQ(traffic.answers, static_cast<int>(sent.size()));
+}
+
+TEST_F(DatagramReaderTest, OversizedDatagramsAreCountedButNotDecoded)
+{
+    const QByteArray largest(DatagramReader::kLongestDatagram, 'x');
+    send(QByteArray(DatagramReader::kLongestDatagram + 1, 'y'));
+    send(largest);
+    send("after");
+    waitFor(engine, 2);
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(engine.data.size(), 2u);
+    EXPECT_EQ(engine.data[0], largest);
+    EXPECT_EQ(engine.data[1], QByteArray("after"));
+    const CameraEngine::Traffic traffic = engine.takeTraffic();
+    EXPECT_EQ(traffic.datagrams, 3);
+    EXPECT_EQ(traffic.answers, 2);
+}
+
+} // namespace
