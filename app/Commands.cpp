@@ -366,16 +366,7 @@ int runScan(const QStringList &args)
 
     session.reportTraffic(); // the last pass's
     // Each camera compared with the PC's adapters: can its web page be opened from here?
-    std::vector<ReachabilityHint> hints;
-    {
-        std::vector<std::string> listed;
-        std::vector<int> arrivals;
-        for (int row = 0; row < session.list().rowCount(); ++row) {
-            listed.push_back(session.list().recordAt(row)->szIP);
-            arrivals.push_back(session.list().arrivalAt(row).interfaceIndex);
-        }
-        hints = reachabilityOfAll(listed, arrivals, localAdapters());
-    }
+    const std::vector<ReachabilityHint> hints = reachabilityOfList(session.list(), localAdapters());
     if (parser.isSet(json))
         writeListJson(stdout, session.list(), hints);
     else

@@ -161,8 +161,8 @@ std::string reachWord(const ReachabilityHint &hint)
     case ReachabilityHint::Kind::Reachable:
         return "ok";
     case ReachabilityHint::Kind::OtherSubnet:
-        return hint.suggestedIp.isEmpty() ? "other subnet, none free"
-                                          : "other subnet, try " + hint.suggestedIp.toStdString();
+        return hint.suggestedIp().isEmpty() ? "other subnet, none free"
+                                          : "other subnet, try " + hint.suggestedIp().toStdString();
     case ReachabilityHint::Kind::DuplicateAddress:
         return "duplicate address";
     case ReachabilityHint::Kind::PcAddress:
@@ -187,7 +187,7 @@ void writeListJson(std::FILE *out, const DeviceListModel &list, const std::vecto
         object += std::string(", \"reachable\": ") + (hint.reachable() ? "true" : "false") +
                   ", \"conflict\": " + (conflict ? jsonString(conflict) : "null") +
                   ", \"suggestedIP\": " +
-                  (hint.suggestedIp.isEmpty() ? "null" : jsonString(hint.suggestedIp.toStdString())) + "}";
+                  (hint.suggestedIp().isEmpty() ? "null" : jsonString(hint.suggestedIp().toStdString())) + "}";
         std::fputs(object.c_str(), out);
     }
     std::fputs(list.rowCount() ? "\n]\n" : "]\n", out);

@@ -1,6 +1,4 @@
 #include "search/Reachability.h"
-#include <unordered_map>
-#include <map>
 
 #include "core/AddressText.h"
 
@@ -13,7 +11,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -136,18 +133,26 @@ ReachabilityHint hintOf(ReachabilityHint::Kind kind)
     return hint;
 }
 
+// The OtherSubnet hint for cameras heard on subnet's adapter, given the addresses in use.
+ReachabilityHint proposalFor(const Subnet &subnet, const std::vector<Address> &used)
+{
+    ReachabilityHint hint = hintOf(ReachabilityHint::Kind::OtherSubnet);
+    ReachabilityHint::Proposal proposal;
+    // The name stays even when the subnet is full: the line for the user names the adapter.
+    proposal.adapterName = subnet.adapter->name;
+    if (const std::optional<Address> free = freeHost(subnet, used)) {
+        proposal.ip = textOf(*free);
+        proposal.mask = subnet.adapter->mask;
+        proposal.gateway = subnet.adapter->gateway;
+    }
+    hint.proposal = std::make_shared<const ReachabilityHint::Proposal>(std::move(proposal));
+    return hint;
+}
+
 ReachabilityHint otherSubnet(const Subnet &subnet, std::span<const LocalAdapter> adapters,
                              std::span<const DeviceRecord> listed)
 {
-    ReachabilityHint hint = hintOf(ReachabilityHint::Kind::OtherSubnet);
-    // The name stays even when the subnet is full: the line for the user names the adapter.
-    hint.adapterName = subnet.adapter->name;
-    if (const std::optional<Address> free = freeHost(subnet, usedAddresses(adapters, listed))) {
-        hint.suggestedIp = textOf(*free);
-        hint.suggestedMask = subnet.adapter->mask;
-        hint.suggestedGateway = subnet.adapter->gateway;
-    }
-    return hint;
+    return proposalFor(subnet, usedAddresses(adapters, listed));
 }
 
 
@@ -239,7 +244,7 @@ ReachabilityHint reachabilityOf(const DeviceRecord &camera, int arrivalInterface
     return otherSubnet(arrivalSubnet(subnets, arrivalInterface), adapters, listed);
 }
 
-std::vector<ReachabilityHint> reachabilityOfAll(std::span<const std::string> listedIps,
+std::vector<ReachabilityHint> reachabilityOfAll(std::span<const std::string_view> listedIps,
                                                std::span<const int> arrivals,
                                                std::span<const LocalAdapter> adapters)
 {
@@ -256,17 +261,22 @@ std::vector<ReachabilityHint> reachabilityOfAll(std::span<const std::string> lis
         if (const std::optional<Address> a = addressOf(adapter.ip))
             pcAddresses.push_back(*a);
     std::vector<std::optional<Address>> ips(listedIps.size());
-    std::unordered_map<Address, int> uses;
+    std::vector<Address> listed; // sorted below: a camera's address taken twice sits next to its twin
     std::vector<Address> used = pcAddresses;
     for (const LocalAdapter &adapter : adapters)
         if (const std::optional<Address> a = addressOf(adapter.gateway))
             used.push_back(*a);
     for (std::size_t i = 0; i < listedIps.size(); ++i) {
         if ((ips[i] = addressOf(listedIps[i]))) {
-            ++uses[*ips[i]];
+            listed.push_back(*ips[i]);
             used.push_back(*ips[i]);
         }
     }
+    std::sort(listed.begin(), listed.end());
+    const auto takenTwice = [&listed](Address ip) {
+        const auto first = std::lower_bound(listed.begin(), listed.end(), ip);
+        return first + 1 < listed.end() && first[1] == ip;
+    };
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
     std::map<const Subnet *, ReachabilityHint> proposals; // per adapter heard on
@@ -277,7 +287,7 @@ std::vector<ReachabilityHint> reachabilityOfAll(std::span<const std::string> lis
                 out[i] = hintOf(Kind::PcAddress);
                 continue;
             }
-            if (uses[*ip] > 1) {
+            if (takenTwice(*ip)) {
                 out[i] = hintOf(Kind::DuplicateAddress);
                 continue;
             }
@@ -288,19 +298,27 @@ std::vector<ReachabilityHint> reachabilityOfAll(std::span<const std::string> lis
         }
         const Subnet &subnet = arrivalSubnet(subnets, i < arrivals.size() ? arrivals[i] : 0);
         auto found = proposals.find(&subnet);
-        if (found == proposals.end()) {
-            ReachabilityHint hint = hintOf(Kind::OtherSubnet);
-            hint.adapterName = subnet.adapter->name;
-            if (const std::optional<Address> free = freeHost(subnet, used)) {
-                hint.suggestedIp = textOf(*free);
-                hint.suggestedMask = subnet.adapter->mask;
-                hint.suggestedGateway = subnet.adapter->gateway;
-            }
-            found = proposals.emplace(&subnet, hint).first;
-        }
+        if (found == proposals.end())
+            found = proposals.emplace(&subnet, proposalFor(subnet, used)).first;
         out[i] = found->second;
     }
     return out;
+}
+
+std::vector<ReachabilityHint> reachabilityOfList(const DeviceListModel &list,
+                                                std::span<const LocalAdapter> adapters)
+{
+    // Views of the list's own addresses: a full list is not copied to be compared.
+    std::vector<std::string_view> ips;
+    std::vector<int> arrivals;
+    const auto rows = static_cast<std::size_t>(list.rowCount());
+    ips.reserve(rows);
+    arrivals.reserve(rows);
+    for (int row = 0; row < list.rowCount(); ++row) {
+        ips.push_back(list.recordAt(row)->szIP);
+        arrivals.push_back(list.arrivalAt(row).interfaceIndex);
+    }
+    return reachabilityOfAll(ips, arrivals, adapters);
 }
 
 QString hintText(const ReachabilityHint &hint, Language language)
@@ -310,10 +328,10 @@ QString hintText(const ReachabilityHint &hint, Language language)
     case Kind::Reachable:
         return {};
     case Kind::OtherSubnet:
-        if (hint.suggestedIp.isEmpty())
-            return pattern(Message::OtherSubnetFull, language).arg(hint.adapterName);
+        if (hint.suggestedIp().isEmpty())
+            return pattern(Message::OtherSubnetFull, language).arg(hint.adapterName());
         return pattern(Message::OtherSubnetSuggested, language)
-            .arg(hint.suggestedIp, hint.suggestedMask, hint.adapterName);
+            .arg(hint.suggestedIp(), hint.suggestedMask(), hint.adapterName());
     case Kind::DuplicateAddress:
         return pattern(Message::DuplicateAddress, language);
     case Kind::PcAddress:

@@ -2,14 +2,17 @@
 // adapter, not taken twice), and an address to move it to when it cannot.
 #pragma once
 
+#include "core/DeviceListModel.h"
 #include "core/DeviceRecord.h"
 #include "core/LocalAdapters.h"
 #include "search/Language.h"
 
 #include <QString>
 
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ReachabilityHint {
@@ -20,16 +23,29 @@ struct ReachabilityHint {
         PcAddress,        // the camera has the PC's own address
         NoAdapter,        // the PC has no usable adapter to compare with
     };
-    Kind kind = Kind::Reachable;
-    // For OtherSubnet: a free address in the subnet of the adapter the camera was heard on,
-    // with that adapter's mask and gateway; empty when that subnet has no free address.
-    QString suggestedIp;
-    QString suggestedMask;
-    QString suggestedGateway;
-    QString adapterName; // the adapter the suggestion is for
+    // For OtherSubnet: the adapter the camera was heard on and a free address in its subnet,
+    // with that adapter's mask and gateway (empty when the subnet has no free address). Every
+    // camera heard on that adapter shares one proposal, so a long list holds it once.
+    struct Proposal {
+        QString ip;
+        QString mask;
+        QString gateway;
+        QString adapterName;
+        bool operator==(const Proposal &) const = default;
+    };
 
+    Kind kind = Kind::Reachable;
+    std::shared_ptr<const Proposal> proposal;
+
+    QString suggestedIp() const { return proposal ? proposal->ip : QString(); }
+    QString suggestedMask() const { return proposal ? proposal->mask : QString(); }
+    QString suggestedGateway() const { return proposal ? proposal->gateway : QString(); }
+    QString adapterName() const { return proposal ? proposal->adapterName : QString(); }
     bool reachable() const { return kind == Kind::Reachable; }
-    bool operator==(const ReachabilityHint &) const = default;
+    bool operator==(const ReachabilityHint &o) const
+    {
+        return kind == o.kind && (proposal == o.proposal || (proposal && o.proposal && *proposal == *o.proposal));
+    }
 };
 
 // The hint for camera, heard on the adapter with interface index arrivalInterface (the first
@@ -41,9 +57,13 @@ ReachabilityHint reachabilityOf(const DeviceRecord &camera, int arrivalInterface
 
 // The hints of every listed camera at once, from their addresses (szIP) and arrival
 // interfaces: the same as reachabilityOf for each, in time linear in the list.
-std::vector<ReachabilityHint> reachabilityOfAll(std::span<const std::string> listedIps,
+std::vector<ReachabilityHint> reachabilityOfAll(std::span<const std::string_view> listedIps,
                                                std::span<const int> arrivals,
                                                std::span<const LocalAdapter> adapters);
+
+// reachabilityOfAll for every row of the list, in row order.
+std::vector<ReachabilityHint> reachabilityOfList(const DeviceListModel &list,
+                                                std::span<const LocalAdapter> adapters);
 
 // One short line for the user in language; empty for a reachable camera.
 QString hintText(const ReachabilityHint &hint, Language language);

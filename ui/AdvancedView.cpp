@@ -96,11 +96,11 @@ AdvancedView::AdvancedView(SearchSession *session, QWidget *parent)
             return;
         // Filled in only: nothing goes to the camera before Apply.
         const ReachabilityHint hint = m_marks->hintOf(*selected);
-        if (hint.suggestedIp.isEmpty())
+        if (hint.suggestedIp().isEmpty())
             return;
-        m_ui->edtip->setText(hint.suggestedIp);
-        m_ui->edtnetmask->setText(hint.suggestedMask);
-        m_ui->edtgateway->setText(hint.suggestedGateway);
+        m_ui->edtip->setText(hint.suggestedIp());
+        m_ui->edtnetmask->setText(hint.suggestedMask());
+        m_ui->edtgateway->setText(hint.suggestedGateway());
     });
 
     m_ui->lbl1->hide();
@@ -162,7 +162,7 @@ void AdvancedView::showReachability(const DeviceRecord &record)
     const bool mark = !hint.reachable() && hint.kind != ReachabilityHint::Kind::NoAdapter;
     m_ui->lblReach->setVisible(mark);
     m_ui->lblReach->setText(mark ? hintText(hint, m_language) : QString());
-    m_ui->btnUseSuggestion->setVisible(mark && !hint.suggestedIp.isEmpty());
+    m_ui->btnUseSuggestion->setVisible(mark && !hint.suggestedIp().isEmpty());
 }
 
 AdvancedView::~AdvancedView() = default;

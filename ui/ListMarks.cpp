@@ -38,14 +38,7 @@ void ListMarks::setLanguage(Language language)
 const std::vector<ReachabilityHint> &ListMarks::hints() const
 {
     if (m_stale) {
-        std::vector<std::string> listed;
-        std::vector<int> arrivals;
-        listed.reserve(static_cast<std::size_t>(m_list->rowCount()));
-        for (int row = 0; row < m_list->rowCount(); ++row) {
-            listed.push_back(m_list->recordAt(row)->szIP);
-            arrivals.push_back(m_list->arrivalAt(row).interfaceIndex);
-        }
-        m_hints = reachabilityOfAll(listed, arrivals, m_adapters);
+        m_hints = reachabilityOfList(*m_list, m_adapters);
         m_stale = false;
     }
     return m_hints;

@@ -547,7 +547,7 @@ TEST_F(Window, ACameraOutOfReachIsMarkedAndGivenAnAddress)
     EXPECT_TRUE(shown("lblReach"));
     EXPECT_FALSE(shown("btnUseSuggestion"));
     EXPECT_EQ(w<QLabel>("lblReach")->text(),
-              hintText(ReachabilityHint{ReachabilityHint::Kind::DuplicateAddress, {}, {}, {}, {}},
+              hintText(ReachabilityHint{ReachabilityHint::Kind::DuplicateAddress, {}},
                        Language::Portuguese));
     select(fine.nDevType, fine.szMac);
     EXPECT_FALSE(shown("lblReach"));

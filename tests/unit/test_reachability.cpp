@@ -50,18 +50,14 @@ ReachabilityHint only(Kind kind)
 ReachabilityHint suggest(QString ip, QString mask, QString gateway, QString adapterName)
 {
     ReachabilityHint h = only(Kind::OtherSubnet);
-    h.suggestedIp = std::move(ip);
-    h.suggestedMask = std::move(mask);
-    h.suggestedGateway = std::move(gateway);
-    h.adapterName = std::move(adapterName);
+    h.proposal = std::make_shared<const ReachabilityHint::Proposal>(
+        ReachabilityHint::Proposal{std::move(ip), std::move(mask), std::move(gateway), std::move(adapterName)});
     return h;
 }
 
 ReachabilityHint full(QString adapterName)
 {
-    ReachabilityHint h = only(Kind::OtherSubnet);
-    h.adapterName = std::move(adapterName);
-    return h;
+    return suggest({}, {}, {}, std::move(adapterName));
 }
 
 const char *kindName(Kind kind)
@@ -84,9 +80,9 @@ const char *kindName(Kind kind)
 // A hint as one readable line, so a failed case shows every field.
 std::string describe(const ReachabilityHint &h)
 {
-    return std::string(kindName(h.kind)) + " ip=" + h.suggestedIp.toStdString() +
-           " mask=" + h.suggestedMask.toStdString() + " gw=" + h.suggestedGateway.toStdString() +
-           " via=" + h.adapterName.toStdString();
+    return std::string(kindName(h.kind)) + " ip=" + h.suggestedIp().toStdString() +
+           " mask=" + h.suggestedMask().toStdString() + " gw=" + h.suggestedGateway().toStdString() +
+           " via=" + h.adapterName().toStdString();
 }
 
 const QString k24 = QStringLiteral("255.255.255.0");
@@ -287,17 +283,15 @@ TEST(Reachability, WholeListAgreesWithEachCamera)
                          "10.214.0.3", "not an address", "10.213.0.253", "192.168.77.11"};
     const int arrivals[] = {4, 4, 4, 4, 5, 5, 5, 4, 0};
     std::vector<DeviceRecord> listed;
-    std::vector<std::string> listedIps;
-    std::vector<int> arrivalList;
     for (std::size_t i = 0; i < std::size(ips); ++i) {
         DeviceRecord r;
         r.nDevType = 9;
         r.szMac = "mac-" + std::to_string(i);
         r.szIP = ips[i];
         listed.push_back(r);
-        listedIps.push_back(r.szIP);
-        arrivalList.push_back(arrivals[i]);
     }
+    const std::vector<std::string_view> listedIps(std::begin(ips), std::end(ips));
+    const std::vector<int> arrivalList(std::begin(arrivals), std::end(arrivals));
     const std::vector<ReachabilityHint> all = reachabilityOfAll(listedIps, arrivalList, adapters);
     ASSERT_EQ(all.size(), listed.size());
     for (std::size_t i = 0; i < listed.size(); ++i)
