@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #ifdef Q_OS_LINUX
 #include <netinet/in.h>
@@ -34,9 +35,24 @@ struct DatagramReader::Batch {
     static constexpr int kSize = 32;
     std::array<std::array<char, kLongestDatagram>, kSize> data;
     std::array<sockaddr_in, kSize> senders;
-    std::array<std::array<char, CMSG_SPACE(sizeof(in_pktinfo))>, kSize> controls;
+    // Room for the packet information and the hop limit QUdpSocket also asks for.
+    std::array<std::array<char, 2 * CMSG_SPACE(sizeof(in_pktinfo))>, kSize> controls;
     std::array<iovec, kSize> iov;
     std::array<mmsghdr, kSize> messages;
+
+    // Datagrams read but not yet handed on. Reading runs ahead of decoding, so a burst leaves
+    // the socket's buffer (where each small datagram costs a kilobyte or more of the buffer's
+    // room) at the speed of a bare read; bounded, so a flood cannot take memory without end.
+    static constexpr std::size_t kStagingBytes = 4 << 20;
+    struct Staged {
+        std::uint32_t offset;
+        std::uint32_t size;
+        bool tooLong;
+        Arrival arrival;
+    };
+    std::vector<char> arena;
+    std::vector<Staged> staged;
+    std::size_t next = 0; // the first not handed on
 };
 
 DatagramReader::DatagramReader() = default;
@@ -55,6 +71,36 @@ int interfaceOf(msghdr &header)
     return 0;
 }
 
+// Reads what the socket holds into the staging area until the socket is empty or the area full.
+void stageAvailable(int fd, DatagramReader::Batch &b)
+{
+    using Batch = DatagramReader::Batch;
+    while (b.arena.size() < Batch::kStagingBytes) {
+        for (int i = 0; i < Batch::kSize; ++i) {
+            b.iov[i] = {b.data[i].data(), b.data[i].size()};
+            msghdr &h = b.messages[i].msg_hdr;
+            h = {};
+            h.msg_iov = &b.iov[i];
+            h.msg_iovlen = 1;
+            h.msg_name = &b.senders[i];
+            h.msg_namelen = sizeof(sockaddr_in);
+            h.msg_control = b.controls[i].data();
+            h.msg_controllen = b.controls[i].size();
+        }
+        const int got = recvmmsg(fd, b.messages.data(), Batch::kSize, MSG_DONTWAIT, nullptr);
+        for (int i = 0; i < got; ++i) {
+            msghdr &h = b.messages[i].msg_hdr;
+            const bool tooLong = (h.msg_flags & MSG_TRUNC) != 0;
+            const std::uint32_t size = tooLong ? 0 : b.messages[i].msg_len;
+            const quint32 sender = h.msg_namelen >= sizeof(sockaddr_in) ? ntohl(b.senders[i].sin_addr.s_addr) : 0;
+            b.staged.push_back({static_cast<std::uint32_t>(b.arena.size()), size, tooLong, Arrival{interfaceOf(h), sender}});
+            b.arena.insert(b.arena.end(), b.data[i].data(), b.data[i].data() + size);
+        }
+        if (got < Batch::kSize)
+            return;
+    }
+}
+
 } // namespace
 
 int DatagramReader::drain(QUdpSocket &socket, const Take &take)
@@ -69,39 +115,41 @@ int DatagramReader::drain(QUdpSocket &socket, const Take &take)
         setsockopt(static_cast<int>(fd), IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
         m_prepared.push_back(fd);
     }
+    // Between slices of decoding the socket is read again, so it never holds more than what
+    // arrived while one slice was decoded.
+    constexpr std::size_t kSlice = 64;
     Batch &b = *m_batch;
+    // Reserved whole and touched only as far as it fills: a burst never copies it to grow it.
+    b.arena.reserve(Batch::kStagingBytes);
     int read = 0;
     while (true) {
-        int got = Batch::kSize;
-        while (got == Batch::kSize) {
-            for (int i = 0; i < Batch::kSize; ++i) {
-                b.iov[i] = {b.data[i].data(), b.data[i].size()};
-                msghdr &h = b.messages[i].msg_hdr;
-                h = {};
-                h.msg_iov = &b.iov[i];
-                h.msg_iovlen = 1;
-                h.msg_name = &b.senders[i];
-                h.msg_namelen = sizeof(sockaddr_in);
-                h.msg_control = b.controls[i].data();
-                h.msg_controllen = b.controls[i].size();
-            }
-            got = recvmmsg(static_cast<int>(fd), b.messages.data(), Batch::kSize, MSG_DONTWAIT, nullptr);
-            for (int i = 0; i < got; ++i) {
-                msghdr &h = b.messages[i].msg_hdr;
-                const bool tooLong = (h.msg_flags & MSG_TRUNC) != 0;
-                const quint32 sender = h.msg_namelen >= sizeof(sockaddr_in) ? ntohl(b.senders[i].sin_addr.s_addr) : 0;
-                take(tooLong ? QByteArrayView() : QByteArrayView(b.data[i].data(), b.messages[i].msg_len),
-                     Arrival{interfaceOf(h), sender});
-            }
-            read += std::max(got, 0);
+        stageAvailable(static_cast<int>(fd), b);
+        if (b.next == b.staged.size()) {
+            b.staged.clear();
+            b.arena.clear();
+            b.next = 0;
+            // Read beside QUdpSocket's back, the queue must end with one read of its own: that
+            // resets its notion of a datagram waiting, without which it stops announcing new
+            // ones. A datagram that came meanwhile is handed on, and more may follow it.
+            if (!handOn(socket.receiveDatagram(kLongestDatagram + 1), take))
+                break;
+            ++read;
+            continue;
         }
-        // Read beside QUdpSocket's back, the queue must end with one read of its own: that
-        // resets its notion of a datagram waiting, without which it stops announcing new ones.
-        // A datagram that came meanwhile is handed on, and more may follow it.
-        if (!handOn(socket.receiveDatagram(kLongestDatagram + 1), take))
-            return read;
-        ++read;
+        const std::size_t end = std::min(b.staged.size(), b.next + kSlice);
+        for (; b.next < end; ++b.next) {
+            const Batch::Staged &d = b.staged[b.next];
+            take(d.tooLong ? QByteArrayView() : QByteArrayView(b.arena.data() + d.offset, d.size), d.arrival);
+            ++read;
+        }
     }
+    // The room a large burst took goes back once it is handed on.
+    constexpr std::size_t kKeptStaging = 256 << 10;
+    if (b.arena.capacity() > kKeptStaging) {
+        std::vector<char>().swap(b.arena);
+        std::vector<Batch::Staged>().swap(b.staged);
+    }
+    return read;
 }
 
 #else

@@ -28,8 +28,9 @@ public:
     using Take = std::function<void(QByteArrayView, const Arrival &)>;
     int drain(QUdpSocket &socket, const Take &take);
 
+    struct Batch; // the system's batch and staging buffers
+
 private:
-    struct Batch;
     std::unique_ptr<Batch> m_batch; // made at the first drain
     std::vector<qintptr> m_prepared; // sockets asked for their packet information
 };

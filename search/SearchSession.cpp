@@ -207,9 +207,11 @@ void SearchSession::reportTraffic()
 void SearchSession::tick()
 {
     reportTraffic();
-    sendDiscovery();
     m_list->age();
     emit countChanged(m_list->rowCount());
+    // Last, so the answers find the program free to read them: a burst of thousands fills a
+    // small receive buffer within a millisecond.
+    sendDiscovery();
 }
 
 void SearchSession::find()
