@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstring>
 #include <string>
 
@@ -130,4 +132,15 @@ BENCHMARK(BM_DecodeAndListV3)->Args({4000, 0})->Args({4000, 1})->Args({20000, 0}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // Freed memory stays in the process, so every size measures the list and none the
+    // allocator handing pages back to the system and faulting them in again next iteration
+    // (glibc does that only above some heap size, which made large sizes look superlinear).
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

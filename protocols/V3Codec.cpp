@@ -20,16 +20,24 @@ std::optional<DeviceRecord> decodeV3Answer(QByteArrayView datagram)
     if (datagram.size() <= 6)
         return std::nullopt;
     const QByteArrayView d = datagram.first(std::min(datagram.size(), kV3AnswerSize));
+    // A datagram that names no camera (a MAC not all zero, a dotted address) is not one: under
+    // a flood of junk on the port it would fill the list with phantoms. Checked first, so junk
+    // costs no more than the check.
+    std::array<std::uint8_t, 6> mac{};
+    for (qsizetype i = 0; i < 6; ++i)
+        mac[static_cast<std::size_t>(i)] = bytefields::u8(d, 84 + i);
+    const bool hasMac = datagram.size() >= 90 && std::any_of(mac.begin(), mac.end(), [](std::uint8_t b) { return b != 0; });
+    if (!hasMac)
+        return std::nullopt;
     std::optional<DeviceRecord> out(std::in_place); // built in place, returned without a move
     DeviceRecord &info = *out;
     info.szIP = bytefields::text(d, 4, 16);
+    if (!bytesFromDotted(info.szIP))
+        return std::nullopt;
     info.szSubMask = bytefields::text(d, 20, 16);
     info.szGateway = bytefields::text(d, 36, 16);
     info.szDnsServer = bytefields::text(d, 52, 16);
     info.szDnsServer2 = bytefields::text(d, 68, 16);
-    std::array<std::uint8_t, 6> mac{};
-    for (qsizetype i = 0; i < 6; ++i)
-        mac[static_cast<std::size_t>(i)] = bytefields::u8(d, 84 + i);
     info.szMac = macTextFromBytes(mac);
     info.Port = bytefields::u16le(d, 90);
     info.szSN = bytefields::text(d, 92, 32);
@@ -37,11 +45,6 @@ std::optional<DeviceRecord> decodeV3Answer(QByteArrayView datagram)
     info.szName = bytefields::text(d, 124, 32);
     info.nDevType = KindV3;
     info.IpAss = 0;
-    // A datagram that names no camera is not one: under a flood of junk on the port it would
-    // fill the list with phantoms.
-    const bool hasMac = datagram.size() >= 90 && std::any_of(mac.begin(), mac.end(), [](std::uint8_t b) { return b != 0; });
-    if (!hasMac || !bytesFromDotted(info.szIP))
-        return std::nullopt;
     return out;
 }
 
