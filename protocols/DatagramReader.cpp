@@ -9,6 +9,7 @@
 
 #ifdef Q_OS_LINUX
 #include <netinet/in.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #endif
 
@@ -31,6 +32,55 @@ bool handOn(const QNetworkDatagram &datagram, const Take &take)
 
 #ifdef Q_OS_LINUX
 
+namespace {
+
+// Staging memory mapped apart from the heap: reserved whole, touched only as far as it fills,
+// and its pages handed back to the system after a large burst instead of staying in the heap.
+class StagingArea {
+public:
+    static constexpr std::size_t kBytes = 1 << 20; // some 3,500 answers of 279 bytes
+
+    StagingArea()
+    {
+        void *p = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        m_bytes = p == MAP_FAILED ? nullptr : static_cast<char *>(p); // without it, reads go one by one
+    }
+    ~StagingArea()
+    {
+        if (m_bytes)
+            munmap(m_bytes, kBytes);
+    }
+    StagingArea(const StagingArea &) = delete;
+    StagingArea &operator=(const StagingArea &) = delete;
+
+    // How many more datagrams of any length fit.
+    std::size_t room() const { return m_bytes ? (kBytes - m_used) / DatagramReader::kLongestDatagram : 0; }
+    std::size_t used() const { return m_used; }
+    const char *at(std::size_t offset) const { return m_bytes + offset; }
+    void append(const char *data, std::size_t size)
+    {
+        std::copy_n(data, size, m_bytes + m_used);
+        m_used += size;
+        m_touched = std::max(m_touched, m_used);
+    }
+    void clear()
+    {
+        constexpr std::size_t kKept = 256 << 10;
+        if (m_touched > kKept) {
+            madvise(m_bytes, m_touched, MADV_DONTNEED);
+            m_touched = 0;
+        }
+        m_used = 0;
+    }
+
+private:
+    char *m_bytes = nullptr;
+    std::size_t m_used = 0;
+    std::size_t m_touched = 0;
+};
+
+} // namespace
+
 struct DatagramReader::Batch {
     static constexpr int kSize = 32;
     std::array<std::array<char, kLongestDatagram>, kSize> data;
@@ -43,14 +93,13 @@ struct DatagramReader::Batch {
     // Datagrams read but not yet handed on. Reading runs ahead of decoding, so a burst leaves
     // the socket's buffer (where each small datagram costs a kilobyte or more of the buffer's
     // room) at the speed of a bare read; bounded, so a flood cannot take memory without end.
-    static constexpr std::size_t kStagingBytes = 4 << 20;
     struct Staged {
         std::uint32_t offset;
         std::uint32_t size;
         bool tooLong;
         Arrival arrival;
     };
-    std::vector<char> arena;
+    StagingArea arena;
     std::vector<Staged> staged;
     std::size_t next = 0; // the first not handed on
 };
@@ -75,8 +124,11 @@ int interfaceOf(msghdr &header)
 void stageAvailable(int fd, DatagramReader::Batch &b)
 {
     using Batch = DatagramReader::Batch;
-    while (b.arena.size() < Batch::kStagingBytes) {
-        for (int i = 0; i < Batch::kSize; ++i) {
+    while (true) {
+        const int space = static_cast<int>(std::min<std::size_t>(Batch::kSize, b.arena.room()));
+        if (space == 0)
+            return;
+        for (int i = 0; i < space; ++i) {
             b.iov[i] = {b.data[i].data(), b.data[i].size()};
             msghdr &h = b.messages[i].msg_hdr;
             h = {};
@@ -87,16 +139,16 @@ void stageAvailable(int fd, DatagramReader::Batch &b)
             h.msg_control = b.controls[i].data();
             h.msg_controllen = b.controls[i].size();
         }
-        const int got = recvmmsg(fd, b.messages.data(), Batch::kSize, MSG_DONTWAIT, nullptr);
+        const int got = recvmmsg(fd, b.messages.data(), static_cast<unsigned>(space), MSG_DONTWAIT, nullptr);
         for (int i = 0; i < got; ++i) {
             msghdr &h = b.messages[i].msg_hdr;
             const bool tooLong = (h.msg_flags & MSG_TRUNC) != 0;
             const std::uint32_t size = tooLong ? 0 : b.messages[i].msg_len;
             const quint32 sender = h.msg_namelen >= sizeof(sockaddr_in) ? ntohl(b.senders[i].sin_addr.s_addr) : 0;
-            b.staged.push_back({static_cast<std::uint32_t>(b.arena.size()), size, tooLong, Arrival{interfaceOf(h), sender}});
-            b.arena.insert(b.arena.end(), b.data[i].data(), b.data[i].data() + size);
+            b.staged.push_back({static_cast<std::uint32_t>(b.arena.used()), size, tooLong, Arrival{interfaceOf(h), sender}});
+            b.arena.append(b.data[i].data(), size);
         }
-        if (got < Batch::kSize)
+        if (got < space)
             return;
     }
 }
@@ -119,8 +171,6 @@ int DatagramReader::drain(QUdpSocket &socket, const Take &take)
     // arrived while one slice was decoded.
     constexpr std::size_t kSlice = 64;
     Batch &b = *m_batch;
-    // Reserved whole and touched only as far as it fills: a burst never copies it to grow it.
-    b.arena.reserve(Batch::kStagingBytes);
     int read = 0;
     while (true) {
         stageAvailable(static_cast<int>(fd), b);
@@ -139,15 +189,9 @@ int DatagramReader::drain(QUdpSocket &socket, const Take &take)
         const std::size_t end = std::min(b.staged.size(), b.next + kSlice);
         for (; b.next < end; ++b.next) {
             const Batch::Staged &d = b.staged[b.next];
-            take(d.tooLong ? QByteArrayView() : QByteArrayView(b.arena.data() + d.offset, d.size), d.arrival);
+            take(d.tooLong ? QByteArrayView() : QByteArrayView(b.arena.at(d.offset), d.size), d.arrival);
             ++read;
         }
-    }
-    // The room a large burst took goes back once it is handed on.
-    constexpr std::size_t kKeptStaging = 256 << 10;
-    if (b.arena.capacity() > kKeptStaging) {
-        std::vector<char>().swap(b.arena);
-        std::vector<Batch::Staged>().swap(b.staged);
     }
     return read;
 }
