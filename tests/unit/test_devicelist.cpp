@@ -344,6 +344,15 @@ TEST(DeviceList, HashIndexGivesTheSameListAsAWalk)
             ASSERT_EQ(model.data(model.index(row, 2)).toString().toStdString(), w.ip);
             ASSERT_EQ(model.rowOf(w.record.nDevType, w.record.szMac), row);
         }
+        // Entries aged out or cleared must be gone from the index too, not only from the rows.
+        for (int probe = 0; probe < 5; ++probe) {
+            const std::int32_t kind = kinds[rng() % 4];
+            const std::string mac = "mac" + std::to_string(rng() % 40);
+            const bool listed = std::any_of(walk.rows.begin(), walk.rows.end(), [&](const WalkList::Row &w) {
+                return w.record.nDevType == kind && w.record.szMac == mac;
+            });
+            ASSERT_EQ(model.find(kind, mac) != nullptr, listed) << "step " << step << " " << mac;
+        }
     }
 }
 
