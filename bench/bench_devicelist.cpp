@@ -6,7 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -137,8 +139,10 @@ int main(int argc, char **argv)
     // Freed memory stays in the process, so every size measures the list and none the
     // allocator handing pages back to the system and faulting them in again next iteration
     // (glibc does that only above some heap size, which made large sizes look superlinear).
+#ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
