@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <netinet/in.h>
@@ -162,11 +163,9 @@ int DatagramReader::drain(QUdpSocket &socket, const Take &take)
         return 0;
     if (!m_batch)
         m_batch = std::make_unique_for_overwrite<Batch>(); // pages are touched only as datagrams fill them
-    if (std::find(m_prepared.begin(), m_prepared.end(), fd) == m_prepared.end()) {
-        const int on = 1;
-        setsockopt(static_cast<int>(fd), IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
-        m_prepared.push_back(fd);
-    }
+    // Asked at every drain, not once: a socket closed and opened again may reuse the number.
+    const int on = 1;
+    setsockopt(static_cast<int>(fd), IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
     // Between slices of decoding the socket is read again, so it never holds more than what
     // arrived while one slice was decoded.
     constexpr std::size_t kSlice = 64;

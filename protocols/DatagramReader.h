@@ -1,6 +1,7 @@
 // DatagramReader: empties a bound UDP socket of the datagrams it holds, each with its sender
-// and the interface it came in on. On Linux it reads in batches (recvmmsg) into buffers kept
-// from one drain to the next; elsewhere it reads one datagram per call through QUdpSocket.
+// and the interface it came in on. On Linux it reads in batches (recvmmsg) ahead of the
+// decoding, into a bounded staging area kept from one drain to the next; elsewhere it reads
+// one datagram per call through QUdpSocket.
 #pragma once
 
 #include "core/DeviceListModel.h"
@@ -9,7 +10,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QUdpSocket;
 
@@ -32,5 +32,4 @@ public:
 
 private:
     std::unique_ptr<Batch> m_batch; // made at the first drain
-    std::vector<qintptr> m_prepared; // sockets asked for their packet information
 };

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -26,12 +27,15 @@ public:
 
     std::vector<QByteArray> data;
     std::vector<Arrival> arrivals;
+    std::function<void()> afterEach; // runs inside the handling, as a slot of the list might
 
 private:
     bool handleDatagram(QByteArrayView datagram, const Arrival &arrival) override
     {
         data.push_back(datagram.toByteArray());
         arrivals.push_back(arrival);
+        if (afterEach)
+            afterEach();
         return true;
     }
 };
@@ -101,6 +105,22 @@ TEST_F(DatagramReaderTest, OversizedDatagramsAreCountedButNotDecoded)
     const CameraEngine::Traffic traffic = engine.takeTraffic();
     EXPECT_EQ(traffic.datagrams, 3);
     EXPECT_EQ(traffic.answers, 2);
+}
+
+TEST_F(DatagramReaderTest, AnEventLoopRunInsideTheHandlingReadsNothingTwice)
+{
+    // The first datagram brings two more and runs the event loop before the drain goes on.
+    engine.afterEach = [this] {
+        if (engine.data.size() == 1) {
+            send("second");
+            send("third");
+            QCoreApplication::processEvents();
+        }
+    };
+    send("first");
+    waitFor(engine, 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine.data, (std::vector<QByteArray>{"first", "second", "third"}));
 }
 
 } // namespace
