@@ -81,7 +81,7 @@ private:
 class ReaderOnly : public CameraEngine {
 public:
     ReaderOnly(DeviceListModel *list, QUdpSocket *socket) : CameraEngine(KindV3, list) { receiveFrom(socket); }
-    void sendDiscovery() override {}
+    void sendDiscovery(const SendInterfaces &) override {}
     void apply(const DeviceRecord &, const DeviceRecord &, const Credentials &) override {}
 
 private:

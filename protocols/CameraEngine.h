@@ -7,6 +7,7 @@
 #include "core/DeviceListModel.h"
 #include "core/Outcome.h"
 #include "protocols/DatagramReader.h"
+#include "protocols/InterfaceSend.h"
 #include "protocols/SettingCommands.h"
 
 #include <QByteArrayView>
@@ -27,7 +28,8 @@ public:
 
     const DeviceFamily &family() const { return m_family; }
 
-    virtual void sendDiscovery() = 0;
+    // Sends the family's discovery request on each of the pass's interfaces.
+    virtual void sendDiscovery(const SendInterfaces &interfaces) = 0;
 
     // Starts the setting that moves the camera from current to edited. applyFinished is emitted
     // exactly once, possibly before apply returns.

@@ -15,10 +15,11 @@ bool hasIPv4(const QNetworkInterface &iface)
     });
 }
 
-QList<QNetworkInterface> interfacesWith(QNetworkInterface::InterfaceFlag capability)
+QList<QNetworkInterface> interfacesWith(const QList<QNetworkInterface> &all,
+                                        QNetworkInterface::InterfaceFlag capability)
 {
     QList<QNetworkInterface> out;
-    for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
+    for (const QNetworkInterface &iface : all) {
         const auto flags = iface.flags();
         if (flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning) &&
             !flags.testFlag(QNetworkInterface::IsLoopBack) && flags.testFlag(capability) &&
@@ -52,12 +53,31 @@ int sendEverywhere(QUdpSocket &socket, const QByteArray &data, const QHostAddres
 
 QList<QNetworkInterface> broadcastInterfaces()
 {
-    return interfacesWith(QNetworkInterface::CanBroadcast);
+    return interfacesWith(QNetworkInterface::allInterfaces(), QNetworkInterface::CanBroadcast);
 }
 
 QList<QNetworkInterface> multicastInterfaces()
 {
-    return interfacesWith(QNetworkInterface::CanMulticast);
+    return interfacesWith(QNetworkInterface::allInterfaces(), QNetworkInterface::CanMulticast);
+}
+
+SendInterfaces SendInterfaces::current()
+{
+    const QList<QNetworkInterface> all = QNetworkInterface::allInterfaces();
+    return {interfacesWith(all, QNetworkInterface::CanBroadcast),
+            interfacesWith(all, QNetworkInterface::CanMulticast)};
+}
+
+int sendBroadcastOn(QUdpSocket &socket, const QByteArray &data, quint16 port,
+                    const QList<QNetworkInterface> &interfaces)
+{
+    return sendEverywhere(socket, data, QHostAddress(QHostAddress::Broadcast), port, interfaces, 0);
+}
+
+int sendMulticastOn(QUdpSocket &socket, const QByteArray &data, const QHostAddress &group,
+                    quint16 port, const QList<QNetworkInterface> &interfaces)
+{
+    return sendEverywhere(socket, data, group, port, interfaces, 0);
 }
 
 int sendBroadcast(QUdpSocket &socket, const QByteArray &data, quint16 port, int onlyInterface)
@@ -75,9 +95,9 @@ int sendMulticast(QUdpSocket &socket, const QByteArray &data, const QHostAddress
                           onlyInterface);
 }
 
-void joinGroupOnAllInterfaces(QUdpSocket &socket, const QHostAddress &group, std::set<int> &joined)
+void joinGroupOnAllInterfaces(QUdpSocket &socket, const QHostAddress &group,
+                              const QList<QNetworkInterface> &ifaces, std::set<int> &joined)
 {
-    const QList<QNetworkInterface> ifaces = multicastInterfaces();
     if (ifaces.isEmpty()) {
         if (joined.insert(0).second)
             socket.joinMulticastGroup(group);

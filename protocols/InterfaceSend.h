@@ -15,6 +15,15 @@ class QUdpSocket;
 QList<QNetworkInterface> broadcastInterfaces();
 QList<QNetworkInterface> multicastInterfaces();
 
+// Both lists from one look at the system's interfaces: a discovery pass takes one and every
+// family sends over it, so the requests leave close together and the answers find the
+// program reading rather than asking the system for its interfaces again.
+struct SendInterfaces {
+    QList<QNetworkInterface> broadcast;
+    QList<QNetworkInterface> multicast;
+    static SendInterfaces current();
+};
+
 // Sends data to 255.255.255.255:port on the interface with index onlyInterface, or, when that
 // is 0, on every broadcast interface (one plain send when there is none). Returns the number
 // of datagrams the socket accepted.
@@ -24,7 +33,14 @@ int sendBroadcast(QUdpSocket &socket, const QByteArray &data, quint16 port, int 
 int sendMulticast(QUdpSocket &socket, const QByteArray &data, const QHostAddress &group,
                   quint16 port, int onlyInterface = 0);
 
-// Joins group on every multicast interface not joined yet (interfaces can come up later);
-// remembers the joined interface indexes in joined.
+// Discovery: data to 255.255.255.255:port, or to group:port, on each of the interfaces given
+// (one plain send when there is none). Returns the number of datagrams the socket accepted.
+int sendBroadcastOn(QUdpSocket &socket, const QByteArray &data, quint16 port,
+                    const QList<QNetworkInterface> &interfaces);
+int sendMulticastOn(QUdpSocket &socket, const QByteArray &data, const QHostAddress &group,
+                    quint16 port, const QList<QNetworkInterface> &interfaces);
+
+// Joins group on each of the multicast interfaces given that is not joined yet (interfaces
+// can come up later); remembers the joined interface indexes in joined.
 void joinGroupOnAllInterfaces(QUdpSocket &socket, const QHostAddress &group,
-                              std::set<int> &joined);
+                              const QList<QNetworkInterface> &interfaces, std::set<int> &joined);

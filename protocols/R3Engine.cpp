@@ -20,15 +20,16 @@ R3Engine::R3Engine(DeviceListModel *list, QUdpSocket *groupSocket, QUdpSocket *s
       m_clientId(std::move(clientId))
 {
     m_groupSocket->setSocketOption(QAbstractSocket::MulticastLoopbackOption, 0);
-    joinGroupOnAllInterfaces(*m_groupSocket, groupAddress(), m_joined);
+    joinGroupOnAllInterfaces(*m_groupSocket, groupAddress(), multicastInterfaces(), m_joined);
     receiveFrom(m_groupSocket);
 }
 
-void R3Engine::sendDiscovery()
+void R3Engine::sendDiscovery(const SendInterfaces &interfaces)
 {
     if (m_groupSocket->state() == QAbstractSocket::BoundState)
-        joinGroupOnAllInterfaces(*m_groupSocket, groupAddress(), m_joined);
-    sendMulticast(*m_sendSocket, encodeR3Search(m_clientId), groupAddress(), family().cameraPort);
+        joinGroupOnAllInterfaces(*m_groupSocket, groupAddress(), interfaces.multicast, m_joined);
+    sendMulticastOn(*m_sendSocket, encodeR3Search(m_clientId), groupAddress(), family().cameraPort,
+                    interfaces.multicast);
 }
 
 void R3Engine::apply(const DeviceRecord &current, const DeviceRecord &edited,

@@ -18,7 +18,7 @@ public:
     // Answers that do not echo this identifier are ignored.
     const std::string &clientId() const { return m_clientId; }
 
-    void sendDiscovery() override;
+    void sendDiscovery(const SendInterfaces &interfaces) override;
 
     // Sends the commands for the groups of settings that differ, on the camera's interface.
     void apply(const DeviceRecord &current, const DeviceRecord &edited,

@@ -11,9 +11,9 @@ R6Engine::R6Engine(DeviceListModel *list, QUdpSocket *socket, QObject *parent)
     receiveFrom(m_socket);
 }
 
-void R6Engine::sendDiscovery()
+void R6Engine::sendDiscovery(const SendInterfaces &interfaces)
 {
-    sendBroadcast(*m_socket, encodeR6Search(), family().cameraPort);
+    sendBroadcastOn(*m_socket, encodeR6Search(), family().cameraPort, interfaces.broadcast);
 }
 
 void R6Engine::sendQuery(const DeviceRecord &dev, std::uint16_t cmd)

@@ -11,7 +11,7 @@ public:
     // socket is bound by the owner and not owned here.
     R6Engine(DeviceListModel *list, QUdpSocket *socket, QObject *parent = nullptr);
 
-    void sendDiscovery() override;
+    void sendDiscovery(const SendInterfaces &interfaces) override;
 
     // One query for dev (R6ExtraParams, R6SoftVersion or R6WebVersion).
     void sendQuery(const DeviceRecord &dev, std::uint16_t cmd);

@@ -13,9 +13,9 @@ V3Engine::V3Engine(DeviceListModel *list, QUdpSocket *socket, HttpGetter *http, 
     receiveFrom(m_socket);
 }
 
-void V3Engine::sendDiscovery()
+void V3Engine::sendDiscovery(const SendInterfaces &interfaces)
 {
-    sendBroadcast(*m_socket, encodeV3Search(), family().cameraPort);
+    sendBroadcastOn(*m_socket, encodeV3Search(), family().cameraPort, interfaces.broadcast);
 }
 
 void V3Engine::finish(Outcome outcome)

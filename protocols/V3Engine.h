@@ -13,7 +13,7 @@ public:
     // socket and http belong to the owner.
     V3Engine(DeviceListModel *list, QUdpSocket *socket, HttpGetter *http, QObject *parent = nullptr);
 
-    void sendDiscovery() override;
+    void sendDiscovery(const SendInterfaces &interfaces) override;
 
     // Sends the settings request to the camera's current address and, when the camera answers
     // "ok", the reboot request. Finishes with Accepted, CameraRefused, NothingToChange,

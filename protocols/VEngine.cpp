@@ -12,9 +12,9 @@ VEngine::VEngine(DeviceListModel *list, QUdpSocket *socket, QObject *parent)
     receiveFrom(m_socket);
 }
 
-void VEngine::sendDiscovery()
+void VEngine::sendDiscovery(const SendInterfaces &interfaces)
 {
-    sendBroadcast(*m_socket, encodeVSearch(), family().cameraPort);
+    sendBroadcastOn(*m_socket, encodeVSearch(), family().cameraPort, interfaces.broadcast);
 }
 
 void VEngine::apply(const DeviceRecord &current, const DeviceRecord &edited,

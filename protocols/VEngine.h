@@ -10,7 +10,7 @@ public:
     // socket is bound by the owner and not owned here.
     VEngine(DeviceListModel *list, QUdpSocket *socket, QObject *parent = nullptr);
 
-    void sendDiscovery() override;
+    void sendDiscovery(const SendInterfaces &interfaces) override;
 
     // Broadcasts the setting command built from edited on the camera's interface; the command
     // carries the whole page, so current is only needed to find that interface.

@@ -135,7 +135,8 @@ bool SearchSession::start()
 
 bool SearchSession::hasNetwork()
 {
-    return !broadcastInterfaces().isEmpty() || !multicastInterfaces().isEmpty();
+    const SendInterfaces interfaces = SendInterfaces::current();
+    return !interfaces.broadcast.isEmpty() || !interfaces.multicast.isEmpty();
 }
 
 CameraEngine *SearchSession::engineOf(std::int32_t kind) const
@@ -148,8 +149,11 @@ CameraEngine *SearchSession::engineOf(std::int32_t kind) const
 
 void SearchSession::sendDiscovery()
 {
+    if (m_engines.empty())
+        return;
+    const SendInterfaces interfaces = SendInterfaces::current();
     for (CameraEngine *engine : m_engines)
-        engine->sendDiscovery();
+        engine->sendDiscovery(interfaces);
 }
 
 void SearchSession::reportTraffic()

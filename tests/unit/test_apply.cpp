@@ -167,7 +167,7 @@ public:
         : CameraEngine(KindR3, list), m_accept(acceptBeforeFailing)
     {
     }
-    void sendDiscovery() override {}
+    void sendDiscovery(const SendInterfaces &) override {}
     void apply(const DeviceRecord &, const DeviceRecord &, const Credentials &) override
     {
         SettingCommands commands;

@@ -22,7 +22,7 @@ public:
     {
         receiveFrom(socket);
     }
-    void sendDiscovery() override {}
+    void sendDiscovery(const SendInterfaces &) override {}
     void apply(const DeviceRecord &, const DeviceRecord &, const Credentials &) override {}
 
     std::vector<QByteArray> data;
