@@ -9,6 +9,7 @@
 #include "ui/AdvancedView.h"
 #include "ui/MainWindow.h"
 #include "ui/texts/AdvancedViewTexts.h"
+#include "tests/ui/WindowFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -88,12 +89,11 @@ DeviceRecord camera(std::int32_t kind, std::string mac, quint16 port = 80)
     return d;
 }
 
-class Operations : public ::testing::Test {
+class Operations : public WindowFixture {
 protected:
     void SetUp() override
     {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        window = std::make_unique<MainWindow>(MainWindow::Options{false});
+        WindowFixture::SetUp();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         view().setMessenger([this](QMessageBox::Icon icon, const QString &text, const QString &caption) {
@@ -111,22 +111,6 @@ protected:
                          [this](const Outcome &o, const DeviceRecord &) { informed.push_back(o); });
     }
 
-    AdvancedView &view() { return *window->advancedView(); }
-    template <typename T = QWidget>
-    T *w(const char *name)
-    {
-        T *found = window->advancedView()->findChild<T *>(QLatin1String(name));
-        if (!found)
-            found = window->findChild<T *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
-        EXPECT_TRUE(found) << name;
-        return found;
-    }
-    DeviceListModel &list() { return window->session().list(); }
-    void select(const DeviceRecord &r)
-    {
-        w<QTableView>("ListView")->selectRow(list().rowOf(r.nDevType, r.szMac));
-    }
-    QString text(const char *name) { return w<QLineEdit>(name)->text(); }
     void click(const char *name) { QTest::mouseClick(w<QPushButton>(name), Qt::LeftButton); }
     QString status() { return window->findChild<QLabel *>(QStringLiteral("lblStatus"))->text(); }
 
@@ -134,8 +118,6 @@ protected:
         QMessageBox::Icon icon;
         QString text, caption;
     };
-    QTemporaryDir m_settings;
-    std::unique_ptr<MainWindow> window;
     std::vector<Message> messages;
     std::vector<Credentials> presets;
     std::optional<Credentials> answer = Credentials{"admin", "korvo"};

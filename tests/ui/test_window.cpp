@@ -12,6 +12,7 @@
 #include "ui/SingleInstance.h"
 #include "ui/texts/AdvancedViewTexts.h"
 #include "ui/texts/MainWindowTexts.h"
+#include "tests/ui/WindowFixture.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -58,38 +59,9 @@ DeviceRecord camera(std::int32_t kind, std::string mac)
     return d;
 }
 
-class Window : public ::testing::Test {
+class Window : public WindowFixture {
 protected:
-    void SetUp() override
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        window = std::make_unique<MainWindow>(MainWindow::Options{false});
-    }
-
-    // Shown, so the advanced view is embedded (the session is not started).
-    AdvancedView &view()
-    {
-        if (!window->isVisible()) {
-            window->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        }
-        return *window->advancedView();
-    }
-    template <typename T = QWidget>
-    T *w(const char *name)
-    {
-        view();
-        T *found = window->findChild<T *>(QLatin1String(name));
-        EXPECT_TRUE(found) << name;
-        return found;
-    }
-    DeviceListModel &list() { return window->session().list(); }
     QTableView &listView() { return *w<QTableView>("ListView"); }
-    void select(std::int32_t kind, const std::string &mac)
-    {
-        listView().selectRow(list().rowOf(kind, mac));
-    }
-    QString text(const char *name) { return w<QLineEdit>(name)->text(); }
     bool enabled(const char *name) { return w(name)->isEnabled(); }
     // Shown on its page (pages other than the current one are hidden as a whole).
     bool shown(const char *name) { return !w(name)->isHidden(); }
@@ -124,9 +96,6 @@ protected:
         }
         return out;
     }
-
-    QTemporaryDir m_settings;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(Window, EveryControlExistsWithItsKindAndTheStartState)
