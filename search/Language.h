@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <array>
+#include <cstddef>
 #include <optional>
 
 enum class Language { English, ChineseSimplified, ChineseTraditional, Korean, Turkish, Portuguese };
@@ -20,3 +21,20 @@ QString codeOfLanguage(Language language);
 // hold every translated text.
 using LanguageRow = std::array<const char *, 6>;
 QString textIn(const LanguageRow &row, Language language);
+
+// A table of translated messages, one row per message of an enum.
+template <typename Message>
+struct MessageRow {
+    Message message;
+    LanguageRow text; // English, Simplified Chinese, Traditional Chinese, Korean, Turkish, Portuguese
+};
+
+// The message's text in language from table; empty when the table has no such row.
+template <typename Message, std::size_t N>
+QString pattern(const MessageRow<Message> (&table)[N], Message message, Language language)
+{
+    for (const MessageRow<Message> &row : table)
+        if (row.message == message)
+            return textIn(row.text, language);
+    return {};
+}

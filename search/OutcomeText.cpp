@@ -45,12 +45,7 @@ enum class Message {
     NotCarried,
 };
 
-struct MessageRow {
-    Message message;
-    LanguageRow text; // English, Simplified Chinese, Traditional Chinese, Korean, Turkish, Portuguese
-};
-
-const MessageRow kMessages[] = {
+const MessageRow<Message> kMessages[] = {
     {Message::SentOne,
      {"the setting command was sent", "设置命令已发送", "設置命令已發送", "설정 명령을 보냈습니다",
       "ayar komutu gönderildi", "o comando de configuração foi enviado"}},
@@ -235,10 +230,7 @@ constexpr std::string_view kAddressFields[] = {"szIP", "szSubMask", "szGateway",
 
 QString pattern(Message message, Language language)
 {
-    for (const MessageRow &row : kMessages)
-        if (row.message == message)
-            return textIn(row.text, language);
-    return {};
+    return pattern(kMessages, message, language);
 }
 
 QString utf8(const std::string &text)

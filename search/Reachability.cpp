@@ -164,12 +164,7 @@ enum class Message {
     NoAdapter,
 };
 
-struct MessageRow {
-    Message message;
-    LanguageRow text; // English, Simplified Chinese, Traditional Chinese, Korean, Turkish, Portuguese
-};
-
-const MessageRow kMessages[] = {
+const MessageRow<Message> kMessages[] = {
     {Message::OtherSubnetSuggested,
      {"Not in this PC's subnet: its web page cannot be opened from here. Suggested address: %1 "
       "(mask %2, via %3)",
@@ -211,10 +206,7 @@ const MessageRow kMessages[] = {
 
 QString pattern(Message message, Language language)
 {
-    for (const MessageRow &row : kMessages)
-        if (row.message == message)
-            return textIn(row.text, language);
-    return {};
+    return pattern(kMessages, message, language);
 }
 
 } // namespace

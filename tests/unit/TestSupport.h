@@ -2,10 +2,13 @@
 
 #include "core/DeviceRecord.h"
 #include "protocols/SettingCommands.h"
+#include "search/Language.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QRegularExpression>
+#include <QString>
 
 #include <initializer_list>
 #include <string>
@@ -70,4 +73,19 @@ inline QByteArray onlyDatagram(const SettingCommands &commands)
 inline std::string badFieldOf(const SettingCommands &commands)
 {
     return commands.badAddress ? commands.badAddress->field : std::string();
+}
+
+inline constexpr Language kLanguages[] = {Language::English, Language::ChineseSimplified,
+                                          Language::ChineseTraditional, Language::Korean,
+                                          Language::Turkish, Language::Portuguese};
+
+// A translated text as the user gets it: not empty, no placeholder left unfilled, and every
+// value it was given shown in it.
+inline void expectShown(const QString &text, const std::vector<std::string> &values)
+{
+    const std::string utf8 = text.toStdString();
+    EXPECT_FALSE(text.trimmed().isEmpty());
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("%\\d"))));
+    for (const std::string &value : values)
+        EXPECT_NE(utf8.find(value), std::string::npos) << "missing " << value;
 }

@@ -1,19 +1,15 @@
+#include "tests/unit/TestSupport.h"
 #include "core/DeviceFamily.h"
 #include "core/Outcome.h"
 #include "search/OutcomeText.h"
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr Language kLanguages[] = {Language::English, Language::ChineseSimplified,
-                                   Language::ChineseTraditional, Language::Korean,
-                                   Language::Turkish, Language::Portuguese};
 
 std::string textOf(const Outcome &outcome, Language language)
 {
@@ -219,16 +215,12 @@ TEST(OutcomeText, EveryCodeInEveryLanguageCarriesItsArguments)
         EXPECT_TRUE(sampled) << "no sample for code " << code;
     }
 
-    const QRegularExpression placeholder(QStringLiteral("%\\d"));
     for (const Sample &s : all) {
         for (Language language : kLanguages) {
             const QString text = outcomeText(s.outcome, language);
             const std::string utf8 = text.toStdString();
             SCOPED_TRACE(codeOfLanguage(language).toStdString() + ": " + utf8);
-            EXPECT_FALSE(text.trimmed().isEmpty());
-            EXPECT_FALSE(text.contains(placeholder));
-            for (const std::string &arg : s.shown)
-                EXPECT_NE(utf8.find(arg), std::string::npos) << "missing " << arg;
+            expectShown(text, s.shown);
             for (const std::string &field : s.labelledFields)
                 EXPECT_NE(utf8.find(labelOf(field, language)), std::string::npos)
                     << "missing label of " << field;

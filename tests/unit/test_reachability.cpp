@@ -1,3 +1,4 @@
+#include "tests/unit/TestSupport.h"
 #include "core/DeviceRecord.h"
 #include "core/LocalAdapters.h"
 #include "search/Language.h"
@@ -5,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <QString>
 
 #include <cstdint>
@@ -15,10 +15,6 @@
 namespace {
 
 using Kind = ReachabilityHint::Kind;
-
-constexpr Language kLanguages[] = {Language::English, Language::ChineseSimplified,
-                                   Language::ChineseTraditional, Language::Korean,
-                                   Language::Turkish, Language::Portuguese};
 
 DeviceRecord camera(std::string ip, std::string mac, std::int32_t type = 1)
 {
@@ -249,17 +245,12 @@ TEST(ReachabilityText, EveryLanguageShowsItsArguments)
         {only(Kind::PcAddress), {}},
         {only(Kind::NoAdapter), {}},
     };
-    const QRegularExpression placeholder(QStringLiteral("%\\d"));
     for (const Sample &s : samples) {
         const QString english = hintText(s.hint, Language::English);
         for (Language language : kLanguages) {
             const QString text = hintText(s.hint, language);
-            const std::string utf8 = text.toStdString();
-            SCOPED_TRACE(codeOfLanguage(language).toStdString() + ": " + utf8);
-            EXPECT_FALSE(text.trimmed().isEmpty());
-            EXPECT_FALSE(text.contains(placeholder));
-            for (const std::string &arg : s.shown)
-                EXPECT_NE(utf8.find(arg), std::string::npos) << "missing " << arg;
+            SCOPED_TRACE(codeOfLanguage(language).toStdString() + ": " + text.toStdString());
+            expectShown(text, s.shown);
             if (language != Language::English) {
                 EXPECT_NE(text, english) << "not translated";
             }
