@@ -11,19 +11,44 @@
 
 namespace {
 
-// Local 8-bit text as UTF-8; bytes that are not valid become U+FFFD.
-std::string utf8(const std::string &local)
+void appendUtf8(std::string &out, char32_t c)
 {
-    return QString::fromLocal8Bit(local.data(), static_cast<qsizetype>(local.size()))
-        .toUtf8()
-        .toStdString();
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool isBidiControl(char32_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+// Escaped even though JSON allows them raw: printed to a terminal, C1 controls and bidi
+// overrides would drive it, and U+2028/U+2029 end lines in some readers.
+bool escapedInJson(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || isBidiControl(c) || c == 0x2028 || c == 0x2029;
 }
 
 std::string jsonString(const std::string &local)
 {
+    // Local 8-bit text as UTF-8; bytes that are not valid become U+FFFD.
+    const QString text = QString::fromLocal8Bit(local.data(), static_cast<qsizetype>(local.size()));
     std::string out = "\"";
-    for (const char c : utf8(local)) {
-        const auto u = static_cast<unsigned char>(c);
+    for (const char32_t c : text.toUcs4()) {
         switch (c) {
         case '"':
             out += "\\\"";
@@ -41,12 +66,12 @@ std::string jsonString(const std::string &local)
             out += "\\t";
             break;
         default:
-            if (u < 0x20) {
+            if (escapedInJson(c)) {
                 char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", u);
+                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
                 out += buf;
             } else {
-                out += c;
+                appendUtf8(out, c);
             }
         }
     }
@@ -65,12 +90,6 @@ std::string printable(const std::string &local)
 std::size_t width(const std::string &s)
 {
     return static_cast<std::size_t>(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).size());
-}
-
-bool isBidiControl(char32_t c)
-{
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
 }
 
 } // namespace

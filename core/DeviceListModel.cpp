@@ -261,10 +261,10 @@ void DeviceListModel::evictForRoom()
                      [](const Entry *a, const Entry *b) {
                          return std::tie(a->sightings, a->serial) < std::tie(b->sightings, b->serial);
                      });
-    const Entry *last = all[leaving - 1];
-    const auto goes = [last](const Entry &e) {
-        return std::tie(e.sightings, e.serial) <= std::tie(last->sightings, last->serial);
-    };
+    // The boundary is copied: its entry is freed when its own group is rebuilt below, and the
+    // later groups are still to be compared with it.
+    const auto boundary = std::make_tuple(all[leaving - 1]->sightings, all[leaving - 1]->serial);
+    const auto goes = [boundary](const Entry &e) { return std::tie(e.sightings, e.serial) <= boundary; };
     beginResetModel();
     for (Group &group : m_groups) {
         Group kept;
