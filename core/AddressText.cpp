@@ -17,7 +17,9 @@ std::optional<Ip4Bytes> bytesFromDotted(std::string_view text)
         const std::size_t dot = text.find('.', pos);
         const std::string_view piece =
             text.substr(pos, dot == std::string_view::npos ? std::string_view::npos : dot - pos);
-        if (piece.empty() || piece.size() > 3 || part >= 4)
+        // A leading zero is refused: some readers take "010" as octal (8), so the camera and
+        // this program could mean different addresses by the same text.
+        if (piece.empty() || piece.size() > 3 || part >= 4 || (piece.size() > 1 && piece[0] == '0'))
             return std::nullopt;
         unsigned value = 0;
         for (char c : piece) {

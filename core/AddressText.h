@@ -16,7 +16,8 @@ using Ip4Bytes = std::array<std::uint8_t, 4>;
 // "a.b.c.d" from four bytes in stored order.
 std::string dottedFromBytes(std::span<const std::uint8_t, 4> bytes);
 
-// Four bytes from "a.b.c.d"; nothing when the text is not exactly four decimal parts 0-255.
+// Four bytes from "a.b.c.d"; nothing when the text is not exactly four decimal parts 0-255
+// written without leading zeros.
 std::optional<Ip4Bytes> bytesFromDotted(std::string_view text);
 
 // "aa:bb:cc:dd:ee:ff" in lower-case hexadecimal.

@@ -139,6 +139,10 @@ TEST(DottedAddress, BytesFromInvalidAddressIsNothing)
         "1.2.3.0x1",
         "1.2.3.$10",
         "a.b.c.d",
+        "01.02.03.04",      // leading zeros: octal to some readers
+        "1.2.3.04",
+        "1.2.3.00",
+        "010.1.1.1",
     };
     for (const char *text : bad) {
         SCOPED_TRACE(text);

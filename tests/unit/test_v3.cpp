@@ -91,6 +91,8 @@ TEST(V3Answer, OnlyAnswersThatIdentifyACameraAreListed)
     put(noMac, 84, QByteArray(6, '\0'));
     QByteArray badIp = v3Answer();
     put(badIp, 4, std::string("19x.168.1.7\0", 12));
+    QByteArray leadingZero = v3Answer();
+    put(leadingZero, 4, std::string("1.2.3.04\0", 9));
     QByteArray junk(279, '\0');
     for (qsizetype i = 0; i < junk.size(); ++i)
         junk[i] = static_cast<char>((i * 37 + 11) & 0xFF);
@@ -104,6 +106,7 @@ TEST(V3Answer, OnlyAnswersThatIdentifyACameraAreListed)
         {"cut before the MAC", v3Answer().left(86), false},
         {"MAC all zero", noMac, false},
         {"address not dotted", badIp, false},
+        {"address with a leading zero", leadingZero, false},
         {"junk", junk, false},
         {"whole answer", v3Answer(), true},
         {"cut after the MAC and port", v3Answer().left(92), true},
