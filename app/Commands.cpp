@@ -105,22 +105,22 @@ bool startSession(SearchSession &session, const QString &command)
 }
 
 // MAC texts compared without separators and case, for when the user typed another form.
-QString macKey(const QString &mac)
+std::string macKey(std::string_view mac)
 {
-    QString k = mac;
-    k.remove(QLatin1Char(':')).remove(QLatin1Char('-'));
-    return k.toUpper();
+    std::string k;
+    k.reserve(mac.size());
+    for (const char c : mac)
+        if (c != ':' && c != '-')
+            k += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return k;
 }
 
 // Any common spelling of six bytes: pairs with ':' or '-' or nothing between, any case.
 bool isMacText(const QString &mac)
 {
-    const QString key = macKey(mac);
-    if (key.size() != 12)
-        return false;
-    return std::all_of(key.begin(), key.end(), [](QChar c) {
-        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-               (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    const std::string key = macKey(mac.toStdString());
+    return key.size() == 12 && std::all_of(key.begin(), key.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
     });
 }
 
@@ -147,37 +147,45 @@ QString presetsText(bool information)
     return parts.join(QStringLiteral("; "));
 }
 
-// The entry of kind whose MAC is mac: exact first, then ignoring case and separators.
-const DeviceRecord *findEntry(const DeviceListModel &list, std::int32_t kind, const QString &mac)
-{
-    if (const DeviceRecord *r = list.find(kind, mac.toStdString()))
-        return r;
-    const QString key = macKey(mac);
-    for (int row = 0; row < list.rowCount(); ++row) {
-        const DeviceRecord *r = list.recordAt(row);
-        if (r->nDevType == kind && macKey(QString::fromStdString(r->szMac)) == key)
-            return r;
-    }
-    return nullptr;
-}
-
-// Runs the event loop until the list has an entry of kind with MAC mac or ms pass; the loop
-// wakes on every change of the list.
+// Runs the event loop until the list has an entry of kind with MAC mac or ms pass on the
+// clock. Each change of the list costs only a look at the rows it names, so a flood of other
+// answers cannot stretch the wait.
 const DeviceRecord *waitForEntry(const DeviceListModel &list, std::int32_t kind, const QString &mac,
                                  int ms)
 {
-    if (const DeviceRecord *r = findEntry(list, kind, mac))
+    const std::string exact = mac.toStdString();
+    const std::string key = macKey(exact);
+    const auto matches = [&](const DeviceRecord *r) {
+        return r && r->nDevType == kind && macKey(r->szMac) == key;
+    };
+    const auto findNow = [&]() -> const DeviceRecord * {
+        if (const DeviceRecord *r = list.find(kind, exact))
+            return r;
+        for (int row = 0; row < list.rowCount(); ++row)
+            if (matches(list.recordAt(row)))
+                return list.recordAt(row);
+        return nullptr;
+    };
+    if (const DeviceRecord *r = findNow())
         return r;
     QEventLoop loop;
-    const auto check = [&] {
-        if (findEntry(list, kind, mac))
+    bool seen = false;
+    const auto checkRows = [&](int first, int last) {
+        for (int row = first; row <= last && !seen; ++row)
+            seen = matches(list.recordAt(row));
+        if (seen)
             loop.quit();
     };
-    QObject::connect(&list, &QAbstractItemModel::rowsInserted, &loop, check);
-    QObject::connect(&list, &QAbstractItemModel::dataChanged, &loop, check);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QObject::connect(&list, &QAbstractItemModel::rowsInserted, &loop,
+                     [&](const QModelIndex &, int first, int last) { checkRows(first, last); });
+    QObject::connect(&list, &QAbstractItemModel::dataChanged, &loop,
+                     [&](const QModelIndex &from, const QModelIndex &to) { checkRows(from.row(), to.row()); });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(ms);
     loop.exec();
-    return findEntry(list, kind, mac);
+    return findNow();
 }
 
 // Runs the event loop until signal of session is emitted; the outcome it carries, with the

@@ -23,13 +23,22 @@ constexpr std::size_t kSendersTracked = 4096;
 
 void CameraEngine::readPendingDatagrams(QUdpSocket *socket)
 {
-    m_reader.drain(*socket, [this](QByteArrayView data, const Arrival &arrival) {
+    const bool emptied = m_reader.drain(*socket, [this](QByteArrayView data, const Arrival &arrival) {
         ++m_datagrams;
         if (m_senders.size() < kSendersTracked || m_senders.count(arrival.source))
             ++m_senders[arrival.source];
         if (!data.isEmpty() && handleDatagram(data, arrival))
             ++m_answers;
     });
+    // Datagrams are left: the rest is read from the event loop, after timers and the other
+    // sockets have had their turn. One resumption per socket is queued at a time.
+    if (!emptied && !m_resuming.contains(socket)) {
+        m_resuming.insert(socket);
+        QMetaObject::invokeMethod(this, [this, socket] {
+            m_resuming.remove(socket);
+            readPendingDatagrams(socket);
+        }, Qt::QueuedConnection);
+    }
 }
 
 CameraEngine::Traffic CameraEngine::takeTraffic()

@@ -13,6 +13,7 @@
 #include <QByteArrayView>
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <unordered_map>
@@ -71,6 +72,7 @@ private:
     const DeviceFamily &m_family;
     DeviceListModel *m_list;
     DatagramReader m_reader;
+    QSet<QUdpSocket *> m_resuming; // sockets whose drain stopped for its budget
     int m_datagrams = 0;
     int m_answers = 0;
     // Per sender within a pass; bounded, since a flood may forge any number of senders.

@@ -1,5 +1,6 @@
 #include "protocols/DatagramReader.h"
 
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
@@ -156,11 +157,11 @@ void stageAvailable(int fd, DatagramReader::Batch &b)
 
 } // namespace
 
-int DatagramReader::drain(QUdpSocket &socket, const Take &take)
+bool DatagramReader::drain(QUdpSocket &socket, const Take &take, int budgetMs)
 {
     const qintptr fd = socket.socketDescriptor();
     if (fd < 0)
-        return 0;
+        return true;
     if (!m_batch)
         m_batch = std::make_unique_for_overwrite<Batch>(); // pages are touched only as datagrams fill them
     // Asked at every drain, not once: a socket closed and opened again may reuse the number.
@@ -170,7 +171,8 @@ int DatagramReader::drain(QUdpSocket &socket, const Take &take)
     // arrived while one slice was decoded.
     constexpr std::size_t kSlice = 64;
     Batch &b = *m_batch;
-    int read = 0;
+    QElapsedTimer clock;
+    clock.start();
     while (true) {
         stageAvailable(static_cast<int>(fd), b);
         if (b.next == b.staged.size()) {
@@ -181,18 +183,17 @@ int DatagramReader::drain(QUdpSocket &socket, const Take &take)
             // resets its notion of a datagram waiting, without which it stops announcing new
             // ones. A datagram that came meanwhile is handed on, and more may follow it.
             if (!handOn(socket.receiveDatagram(kLongestDatagram + 1), take))
-                break;
-            ++read;
+                return true;
             continue;
         }
+        if (clock.elapsed() >= budgetMs)
+            return false;
         const std::size_t end = std::min(b.staged.size(), b.next + kSlice);
         for (; b.next < end; ++b.next) {
             const Batch::Staged &d = b.staged[b.next];
             take(d.tooLong ? QByteArrayView() : QByteArrayView(b.arena.at(d.offset), d.size), d.arrival);
-            ++read;
         }
     }
-    return read;
 }
 
 #else
@@ -202,12 +203,14 @@ struct DatagramReader::Batch {};
 DatagramReader::DatagramReader() = default;
 DatagramReader::~DatagramReader() = default;
 
-int DatagramReader::drain(QUdpSocket &socket, const Take &take)
+bool DatagramReader::drain(QUdpSocket &socket, const Take &take, int budgetMs)
 {
-    int read = 0;
+    QElapsedTimer clock;
+    clock.start();
     while (handOn(socket.receiveDatagram(), take))
-        ++read;
-    return read;
+        if (clock.elapsed() >= budgetMs)
+            return !socket.hasPendingDatagrams();
+    return true;
 }
 
 #endif

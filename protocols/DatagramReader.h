@@ -23,10 +23,16 @@ public:
     DatagramReader(const DatagramReader &) = delete;
     DatagramReader &operator=(const DatagramReader &) = delete;
 
-    // Calls take(data, arrival) for every datagram queued on socket until none is left, with
-    // an empty view for one that was too long. Returns how many datagrams were read.
+    // One drain hands on datagrams for at most this long, so a flood cannot keep the event
+    // loop (timers, other sockets, the window) waiting: a frame at 60 Hz lasts about 16 ms.
+    static constexpr int kDrainBudgetMs = 8;
+
+    // Calls take(data, arrival) for every datagram queued on socket, with an empty view for one
+    // that was too long, until none is left or the budget is spent. Returns false when it
+    // stopped for the budget: datagrams are left, and the socket does not announce them again,
+    // so the caller drains again soon (from the event loop).
     using Take = std::function<void(QByteArrayView, const Arrival &)>;
-    int drain(QUdpSocket &socket, const Take &take);
+    bool drain(QUdpSocket &socket, const Take &take, int budgetMs = kDrainBudgetMs);
 
     struct Batch; // the system's batch and staging buffers
 

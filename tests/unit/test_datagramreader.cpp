@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QNetworkInterface>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,38 @@ TEST_F(DatagramReaderTest, AnEventLoopRunInsideTheHandlingReadsNothingTwice)
     waitFor(engine, 3);
     QCoreApplication::processEvents();
     EXPECT_EQ(engine.data, (std::vector<QByteArray>{"first", "second", "third"}));
+}
+
+TEST_F(DatagramReaderTest, ALongBacklogLetsTimersRunAndIsStillReadWhole)
+{
+    // Each datagram takes a while to handle, so the backlog outlasts one drain's budget: a
+    // timer due at once must fire before the backlog is through, and nothing may be lost or
+    // left waiting for a datagram that never comes.
+    constexpr int kBacklog = 200;
+    std::size_t readWhenTimerFired = 0;
+    bool fired = false;
+    engine.afterEach = [&] {
+        if (engine.data.size() == 1)
+            QTimer::singleShot(0, [&] {
+                fired = true;
+                readWhenTimerFired = engine.data.size();
+            });
+        const QDeadlineTimer busy(std::chrono::microseconds(200));
+        while (!busy.hasExpired()) {
+        }
+    };
+    for (int i = 0; i < kBacklog; ++i)
+        ASSERT_GT(send(QByteArray::number(i)), -1);
+    waitFor(engine, kBacklog);
+    ASSERT_TRUE(fired);
+    EXPECT_LT(readWhenTimerFired, static_cast<std::size_t>(kBacklog)) << "the timer waited for the whole backlog";
+    ASSERT_EQ(engine.data.size(), static_cast<std::size_t>(kBacklog));
+    for (int i = 0; i < kBacklog; ++i)
+        EXPECT_EQ(engine.data[static_cast<std::size_t>(i)], QByteArray::number(i));
+    // The socket still announces what comes after.
+    send("after");
+    waitFor(engine, kBacklog + 1);
+    EXPECT_EQ(engine.data.back(), QByteArray("after"));
 }
 
 } // namespace
