@@ -248,29 +248,56 @@ void DeviceListModel::rowChanged(const Entry &e)
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
-void DeviceListModel::evictForRoom()
+std::uint16_t DeviceListModel::promptnessOf(const Arrival &arrival)
 {
-    // The entries seen the fewest times, the oldest first, leave in one step.
+    return arrival.pass == 0 ? 0 : static_cast<std::uint16_t>(UINT16_MAX - std::min<std::uint16_t>(arrival.delayMs, UINT16_MAX - 1));
+}
+
+void DeviceListModel::noteAnswer(Entry &e, const Arrival &arrival)
+{
+    e.interfaceIndex = arrival.interfaceIndex;
+    e.source = arrival.source;
+    e.lastSeen = m_serial++;
+    if (e.sightings < UINT32_MAX)
+        ++e.sightings;
+    if (arrival.pass == 0 || arrival.pass == e.lastAnsweredPass)
+        return;
+    e.lastAnsweredPass = arrival.pass;
+    if (e.answeredPasses < UINT16_MAX)
+        ++e.answeredPasses;
+    const std::uint16_t promptness = promptnessOf(arrival);
+    if (promptness < e.promptness)
+        m_floor.reset(); // a rank fell: the remembered lowest may no longer be the lowest
+    e.promptness = promptness;
+}
+
+bool DeviceListModel::makeRoomFor(const Rank &newcomer)
+{
+    if (m_floor && newcomer <= *m_floor)
+        return false;
     std::vector<Entry *> all;
     all.reserve(m_count);
     for (const Group &group : m_groups)
         for (const auto &e : group)
             all.push_back(e.get());
+    const auto lower = [](const Entry *a, const Entry *b) { return rankOf(*a) < rankOf(*b); };
+    const Rank lowest = rankOf(**std::min_element(all.begin(), all.end(), lower));
+    if (newcomer <= lowest) {
+        m_floor = lowest;
+        return false;
+    }
+    // The lowest-ranked eighth leaves in one step.
     const std::size_t leaving = std::min(all.size(), std::max<std::size_t>(1, static_cast<std::size_t>(m_maxEntries / kEvictionShare)));
-    std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(leaving - 1), all.end(),
-                     [](const Entry *a, const Entry *b) {
-                         return std::tie(a->sightings, a->serial) < std::tie(b->sightings, b->serial);
-                     });
+    std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(leaving - 1), all.end(), lower);
     // The boundary is copied: its entry is freed when its own group is rebuilt below, and the
     // later groups are still to be compared with it.
-    const auto boundary = std::make_tuple(all[leaving - 1]->sightings, all[leaving - 1]->serial);
-    const auto goes = [boundary](const Entry &e) { return std::tie(e.sightings, e.serial) <= boundary; };
+    const Rank boundary = rankOf(*all[leaving - 1]);
     beginResetModel();
     for (Group &group : m_groups) {
         Group kept;
         kept.reserve(group.size());
         for (auto &e : group) {
-            if (goes(*e)) {
+            if (rankOf(*e) <= boundary) {
                 --m_count;
                 ++m_evicted;
             } else {
@@ -281,7 +308,9 @@ void DeviceListModel::evictForRoom()
         renumber(group, 0);
     }
     indexRebuild(m_index.size());
+    m_floor.reset();
     endResetModel();
+    return true;
 }
 
 void DeviceListModel::addSighting(DeviceRecord sighting, const Arrival &arrival)
@@ -292,10 +321,7 @@ void DeviceListModel::addSighting(DeviceRecord sighting, const Arrival &arrival)
     const ListRules *rules = &family->rules;
 
     if (Entry *e = lookup(sighting.nDevType, sighting.szMac)) {
-        e->interfaceIndex = arrival.interfaceIndex;
-        e->source = arrival.source;
-        if (e->sightings < UINT32_MAX)
-            ++e->sightings;
+        noteAnswer(*e, arrival);
         DeviceRecord &record = e->record;
         record.nCnt = rules->countOnMatch;
         if (rules->sameFields(record, sighting))
@@ -306,17 +332,19 @@ void DeviceListModel::addSighting(DeviceRecord sighting, const Arrival &arrival)
         return;
     }
 
-    if (static_cast<int>(m_count) >= m_maxEntries)
-        evictForRoom();
+    if (static_cast<int>(m_count) >= m_maxEntries) {
+        const Rank newcomer{arrival.pass ? 1 : 0, promptnessOf(arrival), 1, m_serial};
+        if (!makeRoomFor(newcomer)) {
+            ++m_evicted;
+            return;
+        }
+    }
 
     const std::size_t hash = hashOf(sighting.nDevType, sighting.szMac);
     auto entry = std::make_unique<Entry>(std::move(sighting));
     entry->hash = hash;
-    entry->interfaceIndex = arrival.interfaceIndex;
-    entry->source = arrival.source;
+    noteAnswer(*entry, arrival);
     entry->record.nCnt = rules->countOfNew;
-    entry->sightings = 1;
-    entry->serial = m_serial++;
 
     const std::size_t g = groupFor(std::string(family->caption));
     Group &group = m_groups[g];
@@ -358,6 +386,7 @@ void DeviceListModel::age()
                 indexRemove(*group[static_cast<std::size_t>(k)]);
             group.erase(group.begin() + first, group.begin() + i + 1);
             m_count -= static_cast<std::size_t>(i - first + 1);
+            m_floor.reset();
             endRemoveRows();
             lowestRemoved = static_cast<std::size_t>(first);
             i = first - 1;
@@ -374,6 +403,7 @@ void DeviceListModel::clear()
     for (Group &group : m_groups)
         group.clear();
     m_count = 0;
+    m_floor.reset();
     indexRebuild(64);
     endResetModel();
 }

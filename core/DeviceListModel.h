@@ -13,16 +13,21 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 // Where a camera's answer arrived: the receiving interface's index (0 when unknown) and the
-// sender's IPv4 address in host order (0 when unknown).
+// sender's IPv4 address in host order (0 when unknown); and which discovery pass of ours it
+// answered (0: it came unasked) with how long after that pass's request it came.
 struct Arrival {
     int interfaceIndex = 0;
     quint32 source = 0;
+    std::uint32_t pass = 0;
+    std::uint16_t delayMs = 0;
 };
 
 // The live list of cameras: one row per entry, each entry owning its record.
@@ -86,8 +91,12 @@ public:
     // At most this many entries: far above any real segment (a /16 full of cameras would be
     // needed to come near it), low enough that a flood of forged answers stays in bounds.
     static constexpr int kMaxEntries = 20000;
-    // Entries evicted since the list was created: a full list drops the entries seen the
-    // fewest times, the oldest of them first, so cameras answering pass after pass stay.
+    // Entries dropped since the list was created, evicted or refused. A full list ranks its
+    // entries by how many of our passes they answered, then by how promptly they answered the
+    // last one, then by how often they were seen, then by how recently: a real camera answers
+    // every pass within milliseconds, forged answers come once each and at any time. A new
+    // entry that ranks above the lowest makes room (the lowest-ranked eighth leaves); one that
+    // ranks below every entry is not listed.
     std::uint64_t evictedCount() const { return m_evicted; }
     void setMaxEntries(int maxEntries) { m_maxEntries = maxEntries; }
 
@@ -100,11 +109,19 @@ private:
         quint32 source = 0; // the sender's IPv4 address of the last answer
         int interfaceIndex = 0;
         std::uint32_t sightings = 0;
+        std::uint32_t lastAnsweredPass = 0; // the last of our passes it answered
+        std::uint16_t answeredPasses = 0;
+        std::uint16_t promptness = 0;       // of its last answer to a pass: higher is sooner
         std::size_t group = 0;    // its caption group, in display order
         std::size_t slot = 0;     // its place in the group
-        std::uint64_t serial = 0; // order of arrival
+        std::uint64_t lastSeen = 0; // order of its last sighting
         DeviceRecord record;
     };
+    // Lower ranks leave a full list first.
+    using Rank = std::tuple<std::uint16_t, std::uint16_t, std::uint32_t, std::uint64_t>;
+    static Rank rankOf(const Entry &e) { return {e.answeredPasses, e.promptness, e.sightings, e.lastSeen}; }
+    static std::uint16_t promptnessOf(const Arrival &arrival);
+    void noteAnswer(Entry &e, const Arrival &arrival);
     using Group = std::vector<std::unique_ptr<Entry>>;
 
     // The index from kind and MAC to entries: open addressing over one flat array, so a
@@ -125,7 +142,8 @@ private:
     int rowOfEntry(const Entry &e) const;
     void renumber(Group &group, std::size_t from);
     void rowChanged(const Entry &e);
-    void evictForRoom();
+    // Makes room for a new entry of rank newcomer; false when it ranks below every entry.
+    bool makeRoomFor(const Rank &newcomer);
 
     // Rows are the groups one after another; the order has only a few captions, so a new
     // entry goes to the end of its group and no other row moves.
@@ -134,6 +152,10 @@ private:
     std::size_t m_count = 0;
     std::uint64_t m_serial = 0;
     std::uint64_t m_evicted = 0;
+    // The lowest rank in the full list when a newcomer last found no room: newcomers at or
+    // below it are refused without a look at every entry. Ranks only rise until the list
+    // loses an entry, which forgets it.
+    std::optional<Rank> m_floor;
     int m_maxEntries = kMaxEntries;
     std::vector<IndexSlot> m_index; // a power of two in size, at most 70% used
     // The start language's captions.

@@ -1,5 +1,6 @@
 #include "protocols/CameraEngine.h"
 
+#include <QNetworkInterface>
 #include <QUdpSocket>
 
 #include <algorithm>
@@ -21,13 +22,45 @@ constexpr std::size_t kSendersTracked = 4096;
 
 } // namespace
 
+void CameraEngine::discover(const SendInterfaces &interfaces)
+{
+    ++m_pass;
+    m_probeInterfaces.clear();
+    for (const auto *list : {&interfaces.broadcast, &interfaces.multicast})
+        for (const QNetworkInterface &i : *list)
+            m_probeInterfaces.push_back(i.index());
+    m_sinceProbe.start();
+    sendDiscovery(interfaces);
+}
+
+Arrival CameraEngine::answering(const Arrival &arrival, int senderDatagrams) const
+{
+    Arrival out = arrival;
+    out.pass = 0;
+    out.delayMs = 0;
+    if (m_pass == 0 || senderDatagrams > kAnswersPerSender)
+        return out;
+    const qint64 delay = m_sinceProbe.elapsed();
+    if (delay > kAnswerWindowMs)
+        return out;
+    const bool onProbedInterface =
+        arrival.interfaceIndex == 0 || m_probeInterfaces.empty() ||
+        std::find(m_probeInterfaces.begin(), m_probeInterfaces.end(), arrival.interfaceIndex) != m_probeInterfaces.end();
+    if (!onProbedInterface)
+        return out;
+    out.pass = m_pass;
+    out.delayMs = static_cast<std::uint16_t>(delay);
+    return out;
+}
+
 void CameraEngine::readPendingDatagrams(QUdpSocket *socket)
 {
     const bool emptied = m_reader.drain(*socket, [this](QByteArrayView data, const Arrival &arrival) {
         ++m_datagrams;
+        int fromSender = 0;
         if (m_senders.size() < kSendersTracked || m_senders.count(arrival.source))
-            ++m_senders[arrival.source];
-        if (!data.isEmpty() && handleDatagram(data, arrival))
+            fromSender = ++m_senders[arrival.source];
+        if (!data.isEmpty() && handleDatagram(data, answering(arrival, fromSender)))
             ++m_answers;
     });
     // Datagrams are left: the rest is read from the event loop, after timers and the other

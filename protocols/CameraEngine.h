@@ -11,6 +11,7 @@
 #include "protocols/SettingCommands.h"
 
 #include <QByteArrayView>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QSet>
@@ -29,8 +30,21 @@ public:
 
     const DeviceFamily &family() const { return m_family; }
 
+    // Starts a discovery pass: remembers when and on which interfaces it went out, so answers
+    // to it can be told from datagrams that came unasked, then sends the request.
+    void discover(const SendInterfaces &interfaces);
+
     // Sends the family's discovery request on each of the pass's interfaces.
     virtual void sendDiscovery(const SendInterfaces &interfaces) = 0;
+
+    // An answer counts as answering a pass when it arrives this soon after the pass's request,
+    // on an interface the request went out on. Cameras answer at once (within a few ms here);
+    // a second leaves room for a slow one and for a burst of thousands read in turn, and is a
+    // third of the pass interval, so most of what a flooder sends unasked falls outside it.
+    static constexpr int kAnswerWindowMs = 1000;
+    // A sender with more datagrams than this in one pass is no single camera (one answers a
+    // pass once, twice when the request reaches it by two paths); its answers count as unasked.
+    static constexpr int kAnswersPerSender = 16;
 
     // Starts the setting that moves the camera from current to edited. applyFinished is emitted
     // exactly once, possibly before apply returns.
@@ -69,10 +83,16 @@ protected:
 private:
     void readPendingDatagrams(QUdpSocket *socket);
 
+    // Where an arrival stands against the last pass: its number and delay, or unasked.
+    Arrival answering(const Arrival &arrival, int senderDatagrams) const;
+
     const DeviceFamily &m_family;
     DeviceListModel *m_list;
     DatagramReader m_reader;
     QSet<QUdpSocket *> m_resuming; // sockets whose drain stopped for its budget
+    std::uint32_t m_pass = 0;      // passes sent; 0 until the first
+    QElapsedTimer m_sinceProbe;
+    std::vector<int> m_probeInterfaces; // indexes the last request went out on; empty: all
     int m_datagrams = 0;
     int m_answers = 0;
     // Per sender within a pass; bounded, since a flood may forge any number of senders.

@@ -39,6 +39,7 @@ enum class Message {
     FamilyUnavailable,
     PortUnavailable,
     Flooded,
+    FloodedFromMany,
     ListFull,
     ReceiveBufferSmall,
     NoAnswerAtAll,
@@ -180,11 +181,16 @@ const MessageRow<Message> kMessages[] = {
       "泛洪：一輪收到 %1 個資料包，主要來自 %2", "플러드: 한 번에 데이터그램 %1개, 주로 %2에서",
       "yoğun trafik: bir turda %1 datagram, çoğu %2 kaynağından",
       "inundação: %1 datagramas em uma passada, a maioria de %2"}},
+    {Message::FloodedFromMany,
+     {"flood: %1 datagrams in one pass, from many sources", "泛洪：一轮收到 %1 个数据报，来自许多来源",
+      "泛洪：一輪收到 %1 個資料包，來自許多來源", "플러드: 한 번에 데이터그램 %1개, 여러 출처에서",
+      "yoğun trafik: bir turda %1 datagram, birçok kaynaktan",
+      "inundação: %1 datagramas em uma passada, de muitas origens"}},
     {Message::ListFull,
-     {"the list is full: %1 entries seen only once were dropped", "列表已满：丢弃了 %1 个只出现过一次的条目",
-      "列表已滿：捨棄了 %1 個只出現過一次的項目", "목록이 가득 찼습니다: 한 번만 본 항목 %1개를 버렸습니다",
-      "liste dolu: yalnızca bir kez görülen %1 kayıt atıldı",
-      "a lista está cheia: %1 entradas vistas só uma vez foram descartadas"}},
+     {"the list is full: %1 entries that answered least were dropped", "列表已满：丢弃了 %1 个应答最少的条目",
+      "列表已滿：捨棄了 %1 個回應最少的項目", "목록이 가득 찼습니다: 응답이 가장 적은 항목 %1개를 버렸습니다",
+      "liste dolu: en az yanıt veren %1 kayıt atıldı",
+      "a lista está cheia: %1 entradas que menos responderam foram descartadas"}},
     {Message::ReceiveBufferSmall,
      {"the system granted only %1 KiB of receive buffer; answers of many cameras at once may be lost (as root: %2)",
       "系统只分配了 %1 KiB 接收缓冲区；大量摄像机同时应答时可能丢失（以 root 运行：%2）",
@@ -329,6 +335,8 @@ QString mainText(const Outcome &o, Language l)
     case OutcomeCode::PortUnavailable:
         return pattern(Message::PortUnavailable, l).arg(familyName(o.kind), count, utf8(o.detail));
     case OutcomeCode::Flooded:
+        if (o.value.empty())
+            return format(Message::FloodedFromMany, l, count);
         return format(Message::Flooded, l, count, utf8(o.value));
     case OutcomeCode::ListFull:
         return format(Message::ListFull, l, count);

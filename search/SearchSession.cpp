@@ -153,7 +153,7 @@ void SearchSession::sendDiscovery()
         return;
     const SendInterfaces interfaces = SendInterfaces::current();
     for (CameraEngine *engine : m_engines)
-        engine->sendDiscovery(interfaces);
+        engine->discover(interfaces);
 }
 
 void SearchSession::reportTraffic()
@@ -180,10 +180,15 @@ void SearchSession::reportTraffic()
         for (const auto &[address, count] : bySender)
             busiest.emplace_back(QHostAddress(address), count);
         std::sort(busiest.begin(), busiest.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+        // A source is named only for a real share of the flood: among thousands of forged
+        // senders the busiest may be an innocent camera that sent a handful.
         std::string sources;
-        for (std::size_t i = 0; i < busiest.size() && i < 3; ++i)
+        for (std::size_t i = 0; i < busiest.size() && i < 3; ++i) {
+            if (static_cast<qint64>(busiest[i].second) * kFloodShareNamed < datagrams)
+                break;
             sources += (i ? ", " : "") + busiest[i].first.toString().toStdString() + " (" +
                        std::to_string(busiest[i].second) + ")";
+        }
         Outcome notice = Outcome::of(OutcomeCode::Flooded);
         notice.count = datagrams;
         notice.value = sources;

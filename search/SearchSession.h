@@ -51,6 +51,8 @@ public:
     // once per pass, so even a full list (20,000 answers in a burst) stays below the total rate.
     static constexpr int kFloodJunkPerSecond = 2000;
     static constexpr int kFloodDatagramsPerSecond = 30000;
+    // A sender is named as a flood's source when it sent at least this share of it (1/10).
+    static constexpr int kFloodShareNamed = 10;
 
     explicit SearchSession(QObject *parent = nullptr, SessionPorts ports = SessionPorts::standard());
     ~SearchSession() override;
@@ -118,8 +120,9 @@ signals:
     void applyFinished(const Outcome &outcome, const DeviceRecord &edited);
     // record is the entry's record after the query (as it was, when the query failed early).
     void informationFinished(const Outcome &outcome, const DeviceRecord &record);
-    // Once per pass at most: answers came faster than cameras send them (Flooded), the full
-    // list dropped entries (ListFull); once until answers come: a pass got none (NoAnswerAtAll).
+    // Once per pass at most: answers came faster than cameras send them (Flooded; its value
+    // names the senders of a real share, or is empty when it came from many), the full list
+    // dropped entries (ListFull); once until answers come: a pass got none (NoAnswerAtAll).
     void noticeRaised(const Outcome &notice);
     // An R6 query answer changed an entry's record; record is a copy of it.
     void r6InformationUpdated(std::int32_t kind, const QString &mac, const DeviceRecord &record);

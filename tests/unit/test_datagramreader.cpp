@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QNetworkInterface>
+#include <QTest>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -122,6 +123,35 @@ TEST_F(DatagramReaderTest, AnEventLoopRunInsideTheHandlingReadsNothingTwice)
     waitFor(engine, 3);
     QCoreApplication::processEvents();
     EXPECT_EQ(engine.data, (std::vector<QByteArray>{"first", "second", "third"}));
+}
+
+TEST_F(DatagramReaderTest, AnswersToAPassAreToldFromUnaskedOnesAndFromBusySenders)
+{
+    // Before any pass, everything came unasked.
+    send("early");
+    waitFor(engine, 1);
+    EXPECT_EQ(engine.arrivals.back().pass, 0u);
+
+    engine.discover(SendInterfaces{}); // no interface: the request goes out plainly
+    engine.takeTraffic();              // a pass starts the per-sender counts afresh
+    // One sender answering a pass a few times is a camera; beyond the limit it is not one.
+    const int total = CameraEngine::kAnswersPerSender + 4;
+    for (int i = 0; i < total; ++i)
+        send(QByteArray::number(i));
+    waitFor(engine, 1 + static_cast<std::size_t>(total));
+    ASSERT_EQ(engine.arrivals.size(), 1u + static_cast<std::size_t>(total));
+    for (int i = 0; i < total; ++i) {
+        const Arrival &a = engine.arrivals[1 + static_cast<std::size_t>(i)];
+        EXPECT_EQ(a.pass, i < CameraEngine::kAnswersPerSender ? 1u : 0u) << i;
+        EXPECT_LE(a.delayMs, CameraEngine::kAnswerWindowMs);
+    }
+
+    // After the window, the same pass is no longer being answered.
+    engine.takeTraffic();
+    QTest::qWait(CameraEngine::kAnswerWindowMs + 100);
+    send("late");
+    waitFor(engine, 2 + static_cast<std::size_t>(total));
+    EXPECT_EQ(engine.arrivals.back().pass, 0u);
 }
 
 TEST_F(DatagramReaderTest, ALongBacklogLetsTimersRunAndIsStillReadWhole)

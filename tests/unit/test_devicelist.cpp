@@ -184,6 +184,69 @@ TEST(DeviceList, AFullListDropsTheEntriesSeenLeastAndKeepsCamerasSeenAgain)
     }
 }
 
+TEST(DeviceList, EvictionAcrossCaptionGroupsDropsExactlyTheLowestRanked)
+{
+    // Several families at the cap, the boundary of the leaving eighth in the first group: every
+    // later group must still be compared with it (it was once read after being freed).
+    DeviceListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.setMaxEntries(16);
+    for (int i = 0; i < 16; ++i) {
+        const std::int32_t kind = i < 4 ? KindV : i < 8 ? KindR6 : i < 12 ? KindR3 : KindV3;
+        model.addSighting(device(kind, "m" + std::to_string(i)));
+    }
+    // Seen again, the later half outranks the first; the first two entries are the lowest.
+    for (int i = 2; i < 16; ++i) {
+        const std::int32_t kind = i < 4 ? KindV : i < 8 ? KindR6 : i < 12 ? KindR3 : KindV3;
+        model.addSighting(device(kind, "m" + std::to_string(i)));
+    }
+    model.addSighting(device(KindR3, "new"));
+    EXPECT_EQ(model.rowCount(), 15);
+    EXPECT_EQ(model.evictedCount(), 2u);
+    EXPECT_FALSE(model.find(KindV, "m0"));
+    EXPECT_FALSE(model.find(KindV, "m1"));
+    for (int i = 2; i < 16; ++i) {
+        const std::int32_t kind = i < 4 ? KindV : i < 8 ? KindR6 : i < 12 ? KindR3 : KindV3;
+        EXPECT_TRUE(model.find(kind, "m" + std::to_string(i))) << i;
+    }
+    EXPECT_TRUE(model.find(KindR3, "new"));
+}
+
+TEST(DeviceList, ForgedCamerasCannotPushOutCamerasThatAnswerEveryPass)
+{
+    // A flooder sends distinct forged answers without pause, as many per pass as three full
+    // lists; ten real cameras answer each pass within a few milliseconds. Time runs in ms.
+    constexpr int kCap = 2000;
+    constexpr int kPassMs = 3000;
+    constexpr int kForgedPerMs = 2;
+    DeviceListModel model;
+    model.setMaxEntries(kCap);
+    int forged = 0;
+    for (int t = 0; t < 2 * kPassMs; ++t) {
+        const auto pass = static_cast<std::uint32_t>(t / kPassMs + 1);
+        const int sincePass = t % kPassMs;
+        const bool inWindow = sincePass <= 1000;
+        for (int k = 0; k < kForgedPerMs; ++k) {
+            Arrival a{3, static_cast<quint32>(0x0A000000 + forged), inWindow ? pass : 0u,
+                      static_cast<std::uint16_t>(sincePass)};
+            model.addSighting(device(KindV3, "forged-" + std::to_string(forged++)), a);
+        }
+        if (sincePass == 2)
+            for (int c = 0; c < 10; ++c)
+                model.addSighting(device(KindV3, "real-" + std::to_string(c)), Arrival{3, 0xC0A84D00u + static_cast<quint32>(c), pass, 2});
+    }
+    EXPECT_EQ(model.rowCount(), kCap);
+    for (int c = 0; c < 10; ++c)
+        EXPECT_TRUE(model.find(KindV3, "real-" + std::to_string(c))) << c;
+
+    // Unasked, a newcomer ranks below a list full of answers to our passes: it is not listed.
+    const std::uint64_t dropped = model.evictedCount();
+    model.addSighting(device(KindV3, "unasked"), Arrival{3, 0x0B000001, 0, 0});
+    EXPECT_FALSE(model.find(KindV3, "unasked"));
+    EXPECT_EQ(model.evictedCount(), dropped + 1);
+    EXPECT_EQ(model.rowCount(), kCap);
+}
+
 TEST(DeviceList, AgeingRemovesAtExactlyZero)
 {
     DeviceListModel model;

@@ -194,6 +194,7 @@ std::vector<Sample> samples()
         {unavailable(KindR3), {"R3"}, {}},
         {portUnavailable(KindV, 3565, "Address in use"), {"V", "3565", "Address in use"}, {}},
         {make(OutcomeCode::Flooded, "10.9.9.9 (41000)", {}, 52000), {"52000", "10.9.9.9 (41000)"}, {}},
+        {make(OutcomeCode::Flooded, {}, {}, 295721), {"295721"}, {}}, // from many senders: none named
         {counted(OutcomeCode::ListFull, 2500), {"2500"}, {}},
         {make(OutcomeCode::NoAnswerAtAll, "sudo ufw allow camfinder"), {"sudo ufw allow camfinder"}, {}},
         {make(OutcomeCode::ReceiveBufferSmall, "sysctl -w net.core.rmem_max=4194304", {}, 416),
