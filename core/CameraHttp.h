@@ -7,6 +7,9 @@
 #include "core/Outcome.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +19,9 @@ inline constexpr int kConnectTimeoutMs = 3000;
 // Whole exchange, from the request going out to the last byte read: a camera answers a CGI
 // request in well under a second, and trickling bytes must not keep an operation alive.
 inline constexpr int kExchangeTimeoutMs = 8000;
-// Body of one HTTP answer: a camera's CGI answer is a few KB; anything past 64 KiB is not an
-// answer we can use, and an endless body must not grow memory.
+// One HTTP answer as it comes over the wire, status line, headers and body together: a camera's
+// CGI answer is a few KB; anything past 64 KiB is not an answer we can use, and an endless
+// header or body must not grow memory.
 inline constexpr std::size_t kHttpAnswerLimit = 64 * 1024;
 // One line of a raw answer, without its CR LF: status line, headers and  var x="...";
 // statements are far shorter, and it bounds what an exchange holds to (lines asked for) x 4 KiB.
@@ -42,6 +46,31 @@ struct RawLines {
 RawLines takeRawLines(std::string_view buffer, std::size_t maxLines,
                       std::size_t lineLimit = kRawLineLimit);
 
+// The status code of an HTTP/1.x status line: "HTTP/1." and one digit, a blank, exactly three
+// digits, then a blank or the end of the line. Nothing for any other line.
+std::optional<int> httpStatusOf(std::string_view line);
+
+// A camera's line as an outcome quotes it: in backquotes, cut to a length that still shows
+// what it is.
+std::string quotedLine(std::string_view line);
+
+// What an answer's head (status line and header lines, without the empty line that ends it)
+// says about the answer.
+struct HttpHead {
+    int status = 0;         // 0 when there is no sound status line
+    std::string malformed;  // empty, or what is wrong: "no status line", "Content-Length -1", ...
+    bool chunked = false;   // the body comes in chunks
+    // Bytes of body announced (saturated at UINT64_MAX); none when the body runs to the close.
+    std::optional<std::uint64_t> contentLength;
+    std::vector<std::string> setCookies; // the values of its Set-Cookie lines
+};
+
+// Reads a head. Lines that are not "Name: value" are passed over; the status line and the
+// lines that say how the body is framed or encoded must be sound, and a compressed body (any
+// Content-Encoding or transfer coding but identity and chunked) is named as malformed: only
+// uncompressed answers are asked for.
+HttpHead readHttpHead(std::span<const std::string> lines);
+
 // "http://" + the camera's IP + ":" + its HTTP port + pathAndQuery; empty when the IP is not
 // a dotted address, so a malformed one cannot change where the request goes.
 std::string cameraUrl(const DeviceRecord &dev, std::string_view pathAndQuery);
@@ -57,7 +86,8 @@ struct HttpResult {
     bool ok = false;
     Outcome failure;
     std::string text; // body (GET) or the lines read, joined without separators (raw)
+    std::vector<std::string> lines; // raw exchange: the lines read, without their line ends
 
-    static HttpResult success(std::string text) { return {true, {}, std::move(text)}; }
-    static HttpResult failed(Outcome why) { return {false, std::move(why), {}}; }
+    static HttpResult success(std::string text) { return {true, {}, std::move(text), {}}; }
+    static HttpResult failed(Outcome why) { return {false, std::move(why), {}, {}}; }
 };

@@ -1,5 +1,5 @@
-// HttpGetter: plain GETs to a camera through one HTTP client, on the event loop with
-// time-outs.
+// HttpGetter: plain GETs to a camera, an HTTP/1.x client of our own on a TCP socket, on the
+// event loop with time-outs.
 #pragma once
 
 #include "core/CameraHttp.h"
@@ -10,12 +10,13 @@
 #include <functional>
 #include <string>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class CameraCookieJar;
+class HttpExchange;
 
-// Plain GETs through one HTTP client: Accept "text/html, */*", its own agent string, cookies
-// kept, no authentication header (cameras take credentials in the query), redirects not
-// followed, bodies capped at kHttpAnswerLimit.
+// Plain GETs: Accept "text/html, */*", its own agent string, no compression, cookies kept (a
+// bounded number), no authentication header (cameras take credentials in the query),
+// redirects not followed. An answer, head and body together, is capped at kHttpAnswerLimit and
+// read within one deadline, whatever the camera sends.
 class HttpGetter : public QObject {
     Q_OBJECT
 public:
@@ -26,12 +27,12 @@ public:
 
     // ok with the body for a 2xx answer; otherwise the reason: no connection, time-out (the
     // whole exchange, not silence), refused credentials (401), another status (3xx included),
-    // or an answer too large.
+    // an answer too large, cut off, malformed or compressed, or a close without an answer.
     void get(const std::string &url, Done done);
     // Drops the request under way, if any, without calling its done.
     void abort();
 
 private:
-    QNetworkAccessManager *m_manager;
-    QPointer<QNetworkReply> m_reply;
+    CameraCookieJar *m_cookies;
+    QPointer<HttpExchange> m_exchange;
 };

@@ -22,6 +22,7 @@ enum class OutcomeCode {
     NoAnswer,           // the camera closed the connection or sent nothing that answers
     AnswerTooLarge,     // count: the limit in bytes
     TruncatedAnswer,    // the answer ended before what was asked for
+    MalformedAnswer,    // value: what is wrong with it ("no status line", "compressed (gzip)", ...)
     ValueMissing,       // field: the value the answer was expected to hold
     SendFailed,         // detail: the system's reason
     NotFound,           // the camera is no longer listed
@@ -59,6 +60,10 @@ struct Outcome {
     }
     static Outcome timedOut(int seconds) { return Outcome{OutcomeCode::TimedOut, {}, {}, {}, seconds, 0, {}}; }
     static Outcome httpStatus(int status) { return Outcome{OutcomeCode::HttpStatus, {}, {}, {}, status, 0, {}}; }
+    static Outcome malformed(std::string what)
+    {
+        return Outcome{OutcomeCode::MalformedAnswer, {}, std::move(what), {}, 0, 0, {}};
+    }
     static Outcome noConnection(std::string where, std::string reason = {})
     {
         return Outcome{OutcomeCode::NoConnection, {}, std::move(where), std::move(reason), 0, 0, {}};

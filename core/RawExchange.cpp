@@ -123,6 +123,7 @@ void RawExchange::exchange(const std::string &request, int lineCount, Done done)
 {
     m_done = std::move(done);
     m_joined.clear();
+    m_lines.clear();
     m_linesWanted = std::max(lineCount, 0);
     m_linesRead = 0;
     m_gotData = false;
@@ -153,6 +154,7 @@ void RawExchange::onReadable()
             takeRawLines(m_buffer, static_cast<std::size_t>(m_linesWanted - m_linesRead));
         for (const std::string &line : got.lines)
             m_joined += line;
+        m_lines.insert(m_lines.end(), got.lines.begin(), got.lines.end());
         m_linesRead += static_cast<int>(got.lines.size());
         m_buffer.erase(0, got.consumed);
         if (got.tooLarge) {
@@ -200,6 +202,7 @@ void RawExchange::finishRead()
         if (rest.back() == '\r')
             rest.remove_suffix(1);
         m_joined += rest;
+        m_lines.emplace_back(rest);
         m_buffer.clear();
     }
     if (!m_gotData && m_closed) {
@@ -208,5 +211,7 @@ void RawExchange::finishRead()
         done(HttpResult::failed(why));
         return;
     }
-    done(HttpResult::success(m_joined));
+    HttpResult read = HttpResult::success(m_joined);
+    read.lines = std::move(m_lines);
+    done(read);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QTcpSocket;
 
@@ -26,7 +27,8 @@ public:
 
     // Connects (closing an earlier connection first). done gets ok, or the outcome that ended it.
     void open(const std::string &host, quint16 port, Done done);
-    // Writes request + CR LF, then reads lineCount lines and hands them over joined. A camera
+    // Writes request + CR LF, then reads lineCount lines and hands them over joined (and one by
+    // one, for a caller that reads the answer's head). A camera
     // that stops sending early (closes, or falls silent) gives empty lines for the rest. Fails
     // when the lines are not in within the exchange time-out, when a line is longer than
     // kRawLineLimit, or when the camera closed without sending anything.
@@ -53,6 +55,7 @@ private:
     std::uint64_t m_attempt = 0; // bumped by close() (open() too), so late socket events are dropped
     std::string m_buffer;        // bytes read but not yet taken as lines
     std::string m_joined;
+    std::vector<std::string> m_lines;
     int m_linesWanted = 0;
     int m_linesRead = 0;
     bool m_gotData = false;

@@ -9,23 +9,21 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <optional>
 
 namespace {
 
 constexpr int kR3AnswerLines = 31;
 
-// The status code of the first "HTTP/1.x NNN" status line in text; 0 when there is none.
-int statusOf(std::string_view text)
+constexpr std::string_view kR3Accepted = "HTTP/1.1 200 OK";
+
+// The head of a raw answer whose status line is lines[first]: up to the empty line.
+HttpHead rawHeadFrom(const std::vector<std::string> &lines, std::size_t first)
 {
-    const std::size_t at = text.find("HTTP/1.");
-    if (at == std::string_view::npos || at + 12 > text.size())
-        return 0;
-    int status = 0;
-    const char *first = text.data() + at + 9;
-    const auto [end, ec] = std::from_chars(first, first + 3, status);
-    return ec == std::errc() && end == first + 3 ? status : 0;
+    std::size_t end = first;
+    while (end < lines.size() && !lines[end].empty())
+        ++end;
+    return readHttpHead(std::span<const std::string>(lines).subspan(first, end - first));
 }
 
 // The UID in a V camera's answer `P2PUID= "VSIM-000042-ABCDEFGH";`: after the key, '=', blanks
@@ -167,22 +165,35 @@ void InformationQuery::queryR3(const Credentials &c)
         return rawCameraRequest(std::string("/cgi-bin/hi3510/param.cgi?cmd=") + cmd, entry.szIP,
                                 c.user, c.password);
     };
-    // After a 200 OK the UID is stored as read; an answer cut off before it is no success.
-    const auto takeUid = [this](const std::string &joined) -> std::optional<Outcome> {
-        if (joined.find("HTTP/1.1 200 OK") == std::string::npos)
+    // After a 200 OK the UID is stored as read; an answer cut off before it, or one the UID
+    // cannot be read from (compressed, malformed), is no success.
+    const auto takeUid = [this](const std::string &joined,
+                                const std::vector<std::string> &lines) -> std::optional<Outcome> {
+        if (joined.find(kR3Accepted) == std::string::npos)
             return std::nullopt;
+        const auto accepted = std::find_if(lines.begin(), lines.end(), [](const std::string &line) {
+            return line.starts_with(kR3Accepted);
+        });
+        if (accepted != lines.end()) {
+            const HttpHead head = rawHeadFrom(lines, static_cast<std::size_t>(accepted - lines.begin()));
+            if (!head.malformed.empty())
+                return Outcome::malformed(head.malformed);
+        }
         const std::string uid = extractValue(joined, "p2p_uid");
         store([&](DeviceRecord &r) { r.Uid = uid; });
         return Outcome::of(uid.empty() ? OutcomeCode::TruncatedAnswer : OutcomeCode::InformationRead);
     };
-    // Neither spelling was answered with 200 OK: say what the camera said instead.
-    const auto failure = [](const std::string &joined) {
-        const int status = statusOf(joined);
-        if (status == 401)
+    // Neither spelling was answered with 200 OK: say what the camera said to the first one,
+    // whose status line is the first line read.
+    const auto failure = [](const std::string &joined, const std::vector<std::string> &firstLines) {
+        if (joined.empty())
+            return Outcome::of(OutcomeCode::NoAnswer);
+        const HttpHead head = rawHeadFrom(firstLines, 0);
+        if (head.status == 0)
+            return Outcome::malformed(head.malformed);
+        if (head.status == 401)
             return Outcome::of(OutcomeCode::CredentialsRefused);
-        if (status != 0)
-            return Outcome::httpStatus(status);
-        return Outcome::of(joined.empty() ? OutcomeCode::NoAnswer : OutcomeCode::TruncatedAnswer);
+        return Outcome::httpStatus(head.status);
     };
     m_raw->open(entry.szIP, entry.Port, [this, request, takeUid, failure](HttpResult opened) {
         if (!opened.ok)
@@ -191,16 +202,18 @@ void InformationQuery::queryR3(const Credentials &c)
             request("getp2pattr"), kR3AnswerLines, [this, request, takeUid, failure](HttpResult first) {
                 if (!first.ok)
                     return finish(first.failure);
-                if (const auto read = takeUid(first.text))
+                if (const auto read = takeUid(first.text, first.lines))
                     return finish(*read);
                 // Some firmware only knows the other spelling; ask on the same connection and
                 // read both answers together.
                 m_raw->exchange(request("gettp2pattr"), kR3AnswerLines,
-                                [this, takeUid, failure, joined = first.text](HttpResult second) {
-                                    const std::string both = joined + second.text;
-                                    if (const auto read = takeUid(both))
+                                [this, takeUid, failure, first](HttpResult second) {
+                                    const std::string both = first.text + second.text;
+                                    std::vector<std::string> lines = first.lines;
+                                    lines.insert(lines.end(), second.lines.begin(), second.lines.end());
+                                    if (const auto read = takeUid(both, lines))
                                         return finish(*read);
-                                    finish(failure(both));
+                                    finish(failure(both, first.lines));
                                 });
             });
     });

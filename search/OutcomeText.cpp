@@ -31,6 +31,7 @@ enum class Message {
     NoAnswer,
     AnswerTooLarge,
     TruncatedAnswer,
+    MalformedAnswer,
     ValueMissing,
     SendFailedBecause,
     SendFailed,
@@ -148,6 +149,10 @@ const MessageRow<Message> kMessages[] = {
      {"the camera's answer ended too early", "摄像机的应答过早结束", "攝像機的應答過早結束",
       "카메라의 응답이 너무 일찍 끝났습니다", "kameranın yanıtı erken bitti",
       "a resposta da câmera terminou cedo demais"}},
+    {Message::MalformedAnswer,
+     {"the camera's answer is malformed: %1", "摄像机的应答格式错误：%1", "攝像機的應答格式錯誤：%1",
+      "카메라의 응답 형식이 잘못되었습니다: %1", "kameranın yanıtı bozuk: %1",
+      "a resposta da câmera está malformada: %1"}},
     {Message::ValueMissing,
      {"the camera's answer holds no %1", "摄像机的应答中没有 %1", "攝像機的應答中沒有 %1",
       "카메라의 응답에 %1이(가) 없습니다", "kameranın yanıtında %1 yok",
@@ -320,6 +325,8 @@ QString mainText(const Outcome &o, Language l)
         return format(Message::AnswerTooLarge, l, count);
     case OutcomeCode::TruncatedAnswer:
         return format(Message::TruncatedAnswer, l);
+    case OutcomeCode::MalformedAnswer:
+        return format(Message::MalformedAnswer, l, utf8(o.value));
     case OutcomeCode::ValueMissing:
         return format(Message::ValueMissing, l, utf8(o.field));
     case OutcomeCode::SendFailed:
@@ -400,6 +407,8 @@ const char *outcomeCodeName(OutcomeCode code)
         return "answer-too-large";
     case OutcomeCode::TruncatedAnswer:
         return "truncated-answer";
+    case OutcomeCode::MalformedAnswer:
+        return "malformed-answer";
     case OutcomeCode::ValueMissing:
         return "value-missing";
     case OutcomeCode::SendFailed:

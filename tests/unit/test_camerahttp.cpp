@@ -15,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <ostream>
 
 // Outcome codes by number in failure messages rather than as raw bytes.
@@ -110,6 +113,63 @@ TEST(TakeRawLines, Table)
         EXPECT_EQ(got.consumed, c.consumed);
         EXPECT_EQ(got.tooLarge, c.tooLarge);
     }
+}
+
+TEST(ReadHttpHead, Table)
+{
+    using Lines = std::vector<std::string>;
+    const std::string ok = "HTTP/1.1 200 OK";
+    struct Case {
+        const char *what;
+        Lines lines;
+        int status;
+        std::string malformed;
+        std::optional<std::uint64_t> length = std::nullopt;
+        bool chunked = false;
+    };
+    const Case cases[] = {
+        {"plain", {ok, "Content-Length: 12"}, 200, "", 12},
+        {"HTTP/1.0, no length: to the close", {"HTTP/1.0 404 Not Found"}, 404, ""},
+        {"no reason phrase", {"HTTP/1.1 200"}, 200, ""},
+        {"no status line at all", {"var p2p_uid=\"X\";"}, 0, "no status line"},
+        {"nothing", {}, 0, "no status line"},
+        {"lower-case version", {"http/1.1 200 OK"}, 0, "no status line"},
+        {"status of 13 digits", {"HTTP/1.1 2000000000000"}, 0, "status line `HTTP/1.1 2000000000000`"},
+        {"status of two digits", {"HTTP/1.1 20 OK"}, 0, "status line `HTTP/1.1 20 OK`"},
+        {"status run into its reason", {"HTTP/1.1 200OK"}, 0, "status line `HTTP/1.1 200OK`"},
+        {"HTTP/2", {"HTTP/2 200"}, 0, "status line `HTTP/2 200`"},
+        {"long line quoted in part", {"HTTP/1.1 " + std::string(100, '9')}, 0,
+         "status line `HTTP/1.1 " + std::string(31, '9') + "...`"},
+        {"negative length", {ok, "Content-Length: -1"}, 200, "Content-Length -1"},
+        {"empty length", {ok, "Content-Length:"}, 200, "Content-Length "},
+        {"lengths that differ", {ok, "Content-Length: 5", "content-length: 6"}, 200, "Content-Length 6"},
+        {"a length repeated", {ok, "Content-Length: 5, 5"}, 200, "", 5},
+        {"a length past 64 bits saturates", {ok, "Content-Length: 99999999999999999999999"}, 200, "",
+         std::numeric_limits<std::uint64_t>::max()},
+        {"chunks, a length beside them ignored",
+         {ok, "Transfer-Encoding: chunked", "Content-Length: -1"}, 200, "", std::nullopt, true},
+        {"compressed chunks", {ok, "Transfer-Encoding: gzip, chunked"}, 200, "compressed (gzip)"},
+        {"compressed body", {ok, "Content-Encoding: GZIP"}, 200, "compressed (GZIP)"},
+        {"identity is no compression", {ok, "Content-Encoding: identity", "Content-Length: 1"}, 200,
+         "", 1},
+        {"a character set named as a coding is no compression", {ok, "Content-Encoding: utf-8"}, 200, ""},
+        {"a refusal keeps its status beside what is wrong", {"HTTP/1.1 401 Unauthorized",
+                                                             "Content-Encoding: deflate"},
+         401, "compressed (deflate)"},
+        {"lines that are no header are passed over", {ok, "junk", "Content-Length: 3"}, 200, "", 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const HttpHead head = readHttpHead(c.lines);
+        EXPECT_EQ(head.status, c.status);
+        EXPECT_EQ(head.malformed, c.malformed);
+        if (c.malformed.empty()) {
+            EXPECT_EQ(head.contentLength, c.length);
+            EXPECT_EQ(head.chunked, c.chunked);
+        }
+    }
+    const HttpHead cookies = readHttpHead(Lines{ok, "Set-Cookie: a=1; Path=/", "set-cookie:b=2"});
+    EXPECT_EQ(cookies.setCookies, (Lines{"a=1; Path=/", "b=2"}));
 }
 
 // A camera on loopback. Each request, once its empty line has come, is answered on its
@@ -380,58 +440,221 @@ TEST(RawExchange, ClosingCameraRaisesNoWarnings)
     }
 }
 
+// What one GET must come to: the body, or a failure with its code and arguments.
+struct GetCase {
+    GetCase(const char *what, FakeCamera::Act answer, std::string body)
+        : what(what), answer(std::move(answer)), body(std::move(body))
+    {
+    }
+    GetCase(const char *what, FakeCamera::Act answer, OutcomeCode code, std::string value = {},
+            int count = 0, FakeCamera::Act onConnect = {})
+        : what(what), answer(std::move(answer)), code(code), value(std::move(value)), count(count),
+          onConnect(std::move(onConnect))
+    {
+    }
+
+    const char *what;
+    FakeCamera::Act answer;
+    std::optional<std::string> body; // when it must succeed
+    OutcomeCode code = OutcomeCode::NothingToChange;
+    std::string value; // checked when not empty; "@" stands for the camera's host:port
+    int count = 0;
+    FakeCamera::Act onConnect;
+};
+
+// Each case on a camera and a client of its own; none may make Qt warn.
+void expectGets(std::span<const GetCase> cases)
+{
+    for (const GetCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeCamera camera(c.answer, c.onConnect);
+        WarningCollector collector;
+        HttpGetter http;
+        const auto out = fetch(http, camera.port());
+        ASSERT_TRUE(out);
+        QTest::qWait(10); // anything Qt still has to say about the closed socket
+        EXPECT_EQ(collector.warnings(), "");
+        EXPECT_EQ(out->ok, c.body.has_value())
+            << testing::PrintToString(out->failure.code) << " " << out->failure.value;
+        if (out->ok != c.body.has_value())
+            continue;
+        if (c.body) {
+            EXPECT_EQ(out->text, *c.body);
+            continue;
+        }
+        EXPECT_EQ(out->failure.code, c.code);
+        EXPECT_EQ(out->failure.count, c.count);
+        if (!c.value.empty()) {
+            EXPECT_EQ(out->failure.value, c.value == "@" ? loopback(camera.port()) : c.value);
+        }
+    }
+}
+
 TEST(HttpGetter, RefusalsRedirectsAndOversizedAnswersFail)
 {
     FakeCamera elsewhere("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", true);
     const QByteArray location = "Location: http://127.0.0.1:" + QByteArray::number(elsewhere.port()) +
                                 "/get_status.cgi\r\n";
     const qsizetype cap = static_cast<qsizetype>(kHttpAnswerLimit);
+    // An answer of n bytes in all: its head counts toward the cap as well as its body.
     const auto sized = [](qsizetype n) {
-        return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(n) + "\r\n\r\n" +
-               QByteArray(n, 'x');
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 00000\r\n\r\n";
+        const qsizetype body = n - head.size();
+        return "HTTP/1.1 200 OK\r\nContent-Length: " +
+               QByteArray::number(body).rightJustified(5, '0') + "\r\n\r\n" + QByteArray(body, 'x');
     };
-    struct Case {
-        const char *what;
-        FakeCamera::Act answer;
-        bool ok;
-        OutcomeCode code; // when failed
-        int count;
-    };
-    const Case cases[] = {
+    const qsizetype bodyAtCap = cap - 42;
+    const GetCase cases[] = {
         {"401 refuses the credentials",
          FakeCamera::answering("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic "
                                "realm=\"camera\"\r\nContent-Length: 0\r\n\r\n",
                                false),
-         false, OutcomeCode::CredentialsRefused, 0},
+         OutcomeCode::CredentialsRefused},
         {"302 is not followed",
          FakeCamera::answering("HTTP/1.1 302 Found\r\n" + location + "Content-Length: 0\r\n\r\n", false),
-         false, OutcomeCode::HttpStatus, 302},
-        {"body at the cap", FakeCamera::answering(sized(cap), false), true, {}, 0},
-        {"body one byte past the cap", FakeCamera::answering(sized(cap + 1), false), false,
-         OutcomeCode::AnswerTooLarge, 65536},
+         OutcomeCode::HttpStatus, "", 302},
+        {"answer at the cap", FakeCamera::answering(sized(cap), false), std::string(bodyAtCap, 'x')},
+        {"answer one byte past the cap", FakeCamera::answering(sized(cap + 1), false), OutcomeCode::AnswerTooLarge, "@", 65536},
+        {"a length past the cap is not waited for",
+         FakeCamera::answering("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\nxx", false), OutcomeCode::AnswerTooLarge, "@", 65536},
         {"endless body",
          FakeCamera::streaming("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", "x", kFarPastAnyCap),
-         false, OutcomeCode::AnswerTooLarge, 65536},
+         OutcomeCode::AnswerTooLarge, "@", 65536},
+        {"endless chunks",
+         FakeCamera::streaming("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "1\r\nx\r\n",
+                               kFarPastAnyCap),
+         OutcomeCode::AnswerTooLarge, "@", 65536},
+        {"endless header line",
+         FakeCamera::streaming("HTTP/1.1 200 OK\r\nX-Endless: ", "x", kFarPastAnyCap), OutcomeCode::AnswerTooLarge, "@", 65536},
+        {"endless bare CRs", FakeCamera::streaming("HTTP/1.1 200 OK\r\n", "\r", kFarPastAnyCap), OutcomeCode::AnswerTooLarge, "@", 65536},
+        {"endless header lines",
+         FakeCamera::streaming("HTTP/1.1 200 OK\r\n", "X-More: y\r\n", kFarPastAnyCap), OutcomeCode::AnswerTooLarge, "@", 65536},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        FakeCamera camera(c.answer);
-        WarningCollector collector;
-        HttpGetter http;
-        const auto out = fetch(http, camera.port());
-        ASSERT_TRUE(out);
-        EXPECT_EQ(collector.warnings(), "");
-        EXPECT_EQ(out->ok, c.ok) << testing::PrintToString(out->failure.code);
-        if (out->ok != c.ok)
-            continue;
-        if (c.ok) {
-            EXPECT_EQ(out->text.size(), kHttpAnswerLimit);
-        } else {
-            EXPECT_EQ(out->failure.code, c.code);
-            EXPECT_EQ(out->failure.count, c.count);
-        }
-    }
+    expectGets(cases);
     EXPECT_EQ(elsewhere.connections, 0);
+}
+
+// A gzip stream of `size` zero bytes: a few KiB that would inflate to all of them.
+QByteArray gzipBomb(qsizetype size)
+{
+    const QByteArray zlib = qCompress(QByteArray(size, '\0'), 9);
+    // qCompress: 4 bytes of length, 2 of zlib header, the deflate stream, 4 of checksum.
+    const QByteArray deflate = zlib.mid(6, zlib.size() - 10);
+    QByteArray gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    gzip += deflate;
+    gzip += QByteArray(4, '\0'); // the CRC: never reached
+    const auto n = static_cast<quint32>(size);
+    for (int shift = 0; shift < 32; shift += 8)
+        gzip += static_cast<char>((n >> shift) & 0xff);
+    return gzip;
+}
+
+TEST(HttpGetter, MalformedAnswersAreNamed)
+{
+    const QByteArray bomb = gzipBomb(qsizetype{64} << 20);
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    const GetCase cases[] = {
+        {"HTTP/0.9: a body without a status line",
+         FakeCamera::answering("var uid=\"U1\";\r\n", true), OutcomeCode::MalformedAnswer,
+         "no status line"},
+        {"HTTP/0.9 that never ends a line", FakeCamera::streaming("var", "x", kFarPastAnyCap), OutcomeCode::MalformedAnswer, "no status line"},
+        {"a status of 13 digits", FakeCamera::answering("HTTP/1.1 2000000000000\r\n\r\n", true), OutcomeCode::MalformedAnswer, "status line `HTTP/1.1 2000000000000`"},
+        {"a negative length",
+         FakeCamera::answering(ok + "Content-Length: -1\r\n\r\nvar uid=\"U1\";", false), OutcomeCode::MalformedAnswer, "Content-Length -1"},
+        {"a gzip bomb",
+         FakeCamera::answering(ok + "Content-Encoding: gzip\r\nContent-Length: " +
+                                   QByteArray::number(bomb.size()) + "\r\n\r\n" + bomb,
+                               false),
+         OutcomeCode::MalformedAnswer, "compressed (gzip)"},
+        {"compressed chunks",
+         FakeCamera::answering(ok + "Transfer-Encoding: deflate, chunked\r\n\r\n0\r\n\r\n", false),
+         OutcomeCode::MalformedAnswer, "compressed (deflate)"},
+        {"a chunk size that is no number",
+         FakeCamera::answering(ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\n", false),
+         OutcomeCode::MalformedAnswer, "chunk size `zz`"},
+        {"a chunk longer than its size",
+         FakeCamera::answering(ok + "Transfer-Encoding: chunked\r\n\r\n1\r\nab\r\n0\r\n\r\n", false),
+         OutcomeCode::MalformedAnswer, "chunk longer than its size"},
+    };
+    expectGets(cases);
+}
+
+TEST(HttpGetter, AnswersEndAsTheyAreFramed)
+{
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    const GetCase cases[] = {
+        {"by its length, the connection kept open",
+         FakeCamera::answering(ok + "Content-Length: 5\r\n\r\nhello", false), "hello"},
+        {"in chunks, with an extension and a trailer",
+         FakeCamera::answering(ok + "Transfer-Encoding: chunked\r\n\r\n"
+                                    "5;x=1\r\nhello\r\n1\r\n \r\nA\r\n0123456789\r\n0\r\nX-T: 1\r\n\r\n",
+                               false),
+         "hello 0123456789"},
+        {"by the close", FakeCamera::answering("HTTP/1.0 200 OK\r\n\r\nuntil\r\nclose", true),
+         "until\r\nclose"},
+        {"after an interim answer",
+         FakeCamera::answering("HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 2\r\n\r\nok",
+                               false),
+         "ok"},
+        {"no content", FakeCamera::answering("HTTP/1.1 204 No Content\r\n\r\n", false), ""},
+        {"lone LFs and no reason phrase",
+         FakeCamera::answering("HTTP/1.1 200\nContent-Length: 2\n\nok", false), "ok"},
+        {"closed without a byte", FakeCamera::closing(), OutcomeCode::NoAnswer, "@"},
+        {"reset without a byte", FakeCamera::resetting(), OutcomeCode::NoAnswer, "@"},
+        {"closed right after connect", {}, OutcomeCode::NoAnswer, "@", 0, FakeCamera::closing()},
+        {"closed inside the head", FakeCamera::answering(ok + "Content-Le", true), OutcomeCode::TruncatedAnswer},
+        {"closed short of its length",
+         FakeCamera::answering(ok + "Content-Length: 10\r\n\r\nshort", true), OutcomeCode::TruncatedAnswer},
+        {"closed between chunks",
+         FakeCamera::answering(ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", true), OutcomeCode::TruncatedAnswer},
+    };
+    expectGets(cases);
+}
+
+TEST(HttpGetter, RequestAsksForPlainTextAndKeepsABoundedSetOfCookies)
+{
+    // The first answer sets one cookie; the second more than are kept, and one too long to keep.
+    int answered = 0;
+    FakeCamera camera([&answered](QTcpSocket *s) {
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n";
+        if (answered++ == 0) {
+            head += "Set-Cookie: sid=abc; Path=/\r\n";
+        } else {
+            for (int i = 0; i < 60; ++i)
+                head += "Set-Cookie: c" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
+            head += "Set-Cookie: big=" + QByteArray(5000, 'b') + "\r\n";
+        }
+        s->write(head + "\r\nok");
+    });
+    HttpGetter http;
+    const std::string port = std::to_string(camera.port());
+    ASSERT_TRUE(fetch(http, camera.port()));
+    const std::string first = camera.received.toStdString();
+    const std::string start = "GET /get_status.cgi HTTP/1.1\r\n"
+                              "Host: 127.0.0.1:" + port + "\r\n"
+                              "Accept: text/html, */*\r\n"
+                              "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
+                              "Connection: Keep-Alive\r\n"
+                              "Accept-Encoding: identity\r\n"
+                              "Accept-Language: ";
+    EXPECT_EQ(first.substr(0, start.size()), start);
+    EXPECT_TRUE(first.ends_with(",*\r\n\r\n")) << first;
+
+    camera.received.clear();
+    ASSERT_TRUE(fetch(http, camera.port()));
+    EXPECT_NE(camera.received.indexOf("\r\nCookie: sid=abc\r\n"), -1) << camera.received.toStdString();
+
+    camera.received.clear();
+    ASSERT_TRUE(fetch(http, camera.port()));
+    const QByteArray third = camera.received;
+    const qsizetype at = third.indexOf("\r\nCookie: ");
+    ASSERT_NE(at, -1);
+    const QList<QByteArray> sent = third.mid(at + 10, third.indexOf("\r\n", at + 2) - at - 10).split(';');
+    // The newest 50 are kept: sid and the first ten of the sixty made room.
+    EXPECT_EQ(sent.size(), 50);
+    EXPECT_EQ(sent.front().trimmed(), "c10=10");
+    EXPECT_EQ(sent.back().trimmed(), "c59=59");
+    EXPECT_EQ(third.indexOf("big="), -1);
 }
 
 TEST(Deadline, TricklingCameraCannotStretchTheExchange)
@@ -447,6 +670,8 @@ TEST(Deadline, TricklingCameraCannotStretchTheExchange)
     const Case cases[] = {
         {"HTTP body trickles", FakeCamera::trickling(head, body), false},
         {"HTTP answer trickles from its first byte", FakeCamera::trickling({}, head + body), false},
+        {"HTTP header line trickles", FakeCamera::trickling("HTTP/1.1 200 OK\r\nX-Slow: ", QByteArray(40, 'a')),
+         false},
         {"raw lines trickle",
          FakeCamera::trickling("HTTP/1.1 200 OK\r\n", QByteArray("var a=\"1\";\r\n").repeated(20)),
          true},
@@ -562,23 +787,35 @@ TEST(SearchSession, InformationIsReadOnlyWhenTheUidIs)
         QByteArray answer;
         OutcomeCode code;
         std::string uid;
+        std::string value; // checked when not empty
     };
     const Case cases[] = {
         {"V: the UID after P2PUID, not after the first '='", KindV,
          http("var a=\"1\";\r\nP2PUID= \"VUID-000001\";\r\n"), OutcomeCode::InformationRead,
-         "VUID-000001"},
+         "VUID-000001", ""},
         {"V: the camera's refusal", KindV, http("var result=\"Auth Failed\";\r\n"),
-         OutcomeCode::CredentialsRefused, ""},
-        {"V: no UID at all", KindV, http("hello\r\n"), OutcomeCode::ValueMissing, ""},
+         OutcomeCode::CredentialsRefused, "", ""},
+        {"V: no UID at all", KindV, http("hello\r\n"), OutcomeCode::ValueMissing, "", ""},
         {"V: 401", KindV, "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n",
-         OutcomeCode::CredentialsRefused, ""},
+         OutcomeCode::CredentialsRefused, "", ""},
         {"R3: cut off after its status line", KindR3, "HTTP/1.1 200 OK\r\n\r\n",
-         OutcomeCode::TruncatedAnswer, ""},
-        {"R3: closed without a word", KindR3, "", OutcomeCode::NoAnswer, ""},
+         OutcomeCode::TruncatedAnswer, "", ""},
+        {"R3: closed without a word", KindR3, "", OutcomeCode::NoAnswer, "", ""},
         {"R3: 401", KindR3, "HTTP/1.1 401 Unauthorized\r\n\r\n401 Unauthorized\r\n",
-         OutcomeCode::CredentialsRefused, ""},
+         OutcomeCode::CredentialsRefused, "", ""},
         {"R3: the UID", KindR3, "HTTP/1.1 200 OK\r\n\r\nvar p2p_uid=\"R3UID-1\";\r\n",
-         OutcomeCode::InformationRead, "R3UID-1"},
+         OutcomeCode::InformationRead, "R3UID-1", ""},
+        {"R3: a status of 13 digits is no HTTP 200", KindR3,
+         "HTTP/1.1 2000000000000\r\n\r\nvar p2p_uid=\"R3UID-1\";\r\n", OutcomeCode::MalformedAnswer, "",
+         "status line `HTTP/1.1 2000000000000`"},
+        {"R3: no status line", KindR3, "var p2p_uid=\"R3UID-1\";\r\n", OutcomeCode::MalformedAnswer, "",
+         "no status line"},
+        {"R3: a compressed answer", KindR3,
+         "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n\x1f\x8b\x08var p2p_uid=\"R3UID-1\";\r\n",
+         OutcomeCode::MalformedAnswer, "", "compressed (gzip)"},
+        {"R3: 404", KindR3, "HTTP/1.1 404 Not Found\r\n\r\n", OutcomeCode::HttpStatus, "", ""},
+        {"V: HTTP/0.9", KindV, "P2PUID= \"VUID-000001\";\r\n", OutcomeCode::MalformedAnswer, "",
+         "no status line"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -596,6 +833,9 @@ TEST(SearchSession, InformationIsReadOnlyWhenTheUidIs)
         session.queryInformation(c.kind, entry.szMac, informationPreset());
         ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 15000));
         EXPECT_EQ(outcome->code, c.code) << outcome->value << " " << outcome->detail;
+        if (!c.value.empty()) {
+            EXPECT_EQ(outcome->value, c.value);
+        }
         EXPECT_EQ(session.list().find(c.kind, entry.szMac)->Uid, c.uid);
     }
 }

@@ -104,6 +104,10 @@ TEST(OutcomeText, EnglishLines)
         {counted(OutcomeCode::AnswerTooLarge, 65536),
          "the camera's answer is larger than 65536 bytes"},
         {Outcome::of(OutcomeCode::TruncatedAnswer), "the camera's answer ended too early"},
+        {Outcome::malformed("no status line"), "the camera's answer is malformed: no status line"},
+        // The camera's own line goes in as it came, "%" signs included.
+        {Outcome::malformed("status line `HTTP/1.1 %1 %2`"),
+         "the camera's answer is malformed: status line `HTTP/1.1 %1 %2`"},
         {missing("P2PUID"),
          "the camera's answer holds no P2PUID"},
         {make(OutcomeCode::SendFailed, {}, "Network is unreachable"),
@@ -186,6 +190,7 @@ std::vector<Sample> samples()
         {make(OutcomeCode::NoAnswer, "10.0.0.8"), {"10.0.0.8"}, {}},
         {counted(OutcomeCode::AnswerTooLarge, 12345), {"12345"}, {}},
         {Outcome::of(OutcomeCode::TruncatedAnswer), {}, {}},
+        {Outcome::malformed("Content-Length -1"), {"Content-Length -1"}, {}},
         {missing("P2PUID"), {"P2PUID"}, {}},
         {make(OutcomeCode::SendFailed, {}, "No route"), {"No route"}, {}},
         {Outcome::of(OutcomeCode::SendFailed), {}, {}},
