@@ -60,8 +60,12 @@ void CameraEngine::readPendingDatagrams(QUdpSocket *socket)
         int fromSender = 0;
         if (m_senders.size() < kSendersTracked || m_senders.count(arrival.source))
             fromSender = ++m_senders[arrival.source];
-        if (!data.isEmpty() && handleDatagram(data, answering(arrival, fromSender)))
+        const Arrival placed = answering(arrival, fromSender);
+        if (!data.isEmpty() && handleDatagram(data, placed)) {
             ++m_answers;
+            if (placed.pass == 0)
+                ++m_unasked;
+        }
     });
     // Datagrams are left: the rest is read from the event loop, after timers and the other
     // sockets have had their turn. One resumption per socket is queued at a time.
@@ -79,6 +83,7 @@ CameraEngine::Traffic CameraEngine::takeTraffic()
     Traffic out;
     out.datagrams = std::exchange(m_datagrams, 0);
     out.answers = std::exchange(m_answers, 0);
+    out.unasked = std::exchange(m_unasked, 0);
     std::vector<std::pair<quint32, int>> senders(m_senders.begin(), m_senders.end());
     m_senders.clear();
     const std::size_t shown = std::min<std::size_t>(3, senders.size());

@@ -42,9 +42,10 @@ public:
     // a second leaves room for a slow one and for a burst of thousands read in turn, and is a
     // third of the pass interval, so most of what a flooder sends unasked falls outside it.
     static constexpr int kAnswerWindowMs = 1000;
-    // A sender with more datagrams than this in one pass is no single camera (one answers a
-    // pass once, twice when the request reaches it by two paths); its answers count as unasked.
-    static constexpr int kAnswersPerSender = 16;
+    // A sender with more datagrams than this in one pass speaks for too many cameras: its
+    // further answers count as unasked. A recorder or encoder answers for all its channels from
+    // one address (and the lab's simulator for all its cameras), so the limit is far above one.
+    static constexpr int kAnswersPerSender = 1024;
 
     // Starts the setting that moves the camera from current to edited. applyFinished is emitted
     // exactly once, possibly before apply returns.
@@ -56,6 +57,7 @@ public:
     struct Traffic {
         int datagrams = 0;
         int answers = 0; // of them, answers of cameras
+        int unasked = 0; // of the answers, those that answered no pass of ours
         std::vector<std::pair<QHostAddress, int>> busiest;
     };
     Traffic takeTraffic();
@@ -95,6 +97,7 @@ private:
     std::vector<int> m_probeInterfaces; // indexes the last request went out on; empty: all
     int m_datagrams = 0;
     int m_answers = 0;
+    int m_unasked = 0;
     // Per sender within a pass; bounded, since a flood may forge any number of senders.
     std::unordered_map<quint32, int> m_senders;
 };

@@ -160,18 +160,22 @@ void SearchSession::reportTraffic()
 {
     int datagrams = 0;
     int answers = 0;
+    int unasked = 0;
     std::vector<std::pair<QHostAddress, int>> busiest;
     for (CameraEngine *engine : m_engines) {
         CameraEngine::Traffic traffic = engine->takeTraffic();
         datagrams += traffic.datagrams;
         answers += traffic.answers;
+        unasked += traffic.unasked;
         busiest.insert(busiest.end(), traffic.busiest.begin(), traffic.busiest.end());
     }
     const qint64 elapsedMs = m_trafficClock.isValid() ? std::max<qint64>(m_trafficClock.restart(), 1) : kTickMs;
     const auto above = [elapsedMs](int count, int perSecond) {
         return static_cast<qint64>(count) * 1000 > static_cast<qint64>(perSecond) * elapsedMs;
     };
-    if (above(datagrams - answers, kFloodJunkPerSecond) || above(datagrams, kFloodDatagramsPerSecond)) {
+    // Answers that came unasked weigh like junk: cameras answer our requests, they do not
+    // announce themselves thousands of times a second.
+    if (above(datagrams - answers + unasked, kFloodJunkPerSecond) || above(datagrams, kFloodDatagramsPerSecond)) {
         // One sender can reach several families' sockets: count it once.
         std::map<QString, int> bySender;
         for (const auto &[address, count] : busiest)

@@ -46,8 +46,9 @@ public:
     static constexpr int kWantedReceiveBuffer = 4 * 1024 * 1024;
     // How long the information query of an R6 camera waits for its three answers.
     static constexpr int kR6AnswerWaitMs = 1000;
-    // Rates beyond which the traffic counts as a flood. Cameras send answers, nearly never
-    // anything else, so a stream of datagrams that are no answers is one; and each camera answers
+    // Rates beyond which the traffic counts as a flood. Cameras send answers to our requests,
+    // nearly never anything else, so a stream of datagrams that are no answers (or answers that
+    // came unasked) is one; and each camera answers
     // once per pass, so even a full list (20,000 answers in a burst) stays below the total rate.
     static constexpr int kFloodJunkPerSecond = 2000;
     static constexpr int kFloodDatagramsPerSecond = 30000;

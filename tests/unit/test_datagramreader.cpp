@@ -136,8 +136,11 @@ TEST_F(DatagramReaderTest, AnswersToAPassAreToldFromUnaskedOnesAndFromBusySender
     engine.takeTraffic();              // a pass starts the per-sender counts afresh
     // One sender answering a pass a few times is a camera; beyond the limit it is not one.
     const int total = CameraEngine::kAnswersPerSender + 4;
-    for (int i = 0; i < total; ++i)
+    for (int i = 0; i < total; ++i) {
         send(QByteArray::number(i));
+        if (i % 100 == 99) // within the socket's default buffer
+            waitFor(engine, 1 + static_cast<std::size_t>(i) + 1);
+    }
     waitFor(engine, 1 + static_cast<std::size_t>(total));
     ASSERT_EQ(engine.arrivals.size(), 1u + static_cast<std::size_t>(total));
     for (int i = 0; i < total; ++i) {
