@@ -134,6 +134,14 @@ Arrival DeviceListModel::arrivalAt(int row) const
     return e ? Arrival{e->interfaceIndex, e->source} : Arrival{};
 }
 
+std::optional<std::pair<int, int>> DeviceListModel::macConflictOf(std::int32_t kind, std::string_view mac) const
+{
+    const Entry *e = lookup(kind, mac);
+    if (!e || e->conflictInterface == 0)
+        return std::nullopt;
+    return std::make_pair(e->conflictInterface, e->interfaceIndex);
+}
+
 std::size_t DeviceListModel::hashOf(std::int32_t kind, std::string_view mac)
 {
     return std::hash<std::string_view>{}(mac) ^ (static_cast<std::size_t>(kind) * static_cast<std::size_t>(0x9E3779B97F4A7C15ull));
@@ -321,6 +329,9 @@ void DeviceListModel::addSighting(DeviceRecord sighting, const Arrival &arrival)
     const ListRules *rules = &family->rules;
 
     if (Entry *e = lookup(sighting.nDevType, sighting.szMac)) {
+        if (arrival.interfaceIndex != 0 && e->interfaceIndex != 0 &&
+            arrival.interfaceIndex != e->interfaceIndex && sighting.szIP != e->record.szIP)
+            e->conflictInterface = e->interfaceIndex;
         noteAnswer(*e, arrival);
         DeviceRecord &record = e->record;
         record.nCnt = rules->countOnMatch;

@@ -81,6 +81,11 @@ public:
     // The caption column text of an entry (its type text as added).
     std::string captionAt(int row) const;
 
+    // Two cameras answering with one MAC: answers of the entry's kind and MAC with different
+    // addresses came in on two interfaces (one camera heard by two paths keeps its address).
+    // The interface indexes of the two, or nothing when there is no such conflict or entry.
+    std::optional<std::pair<int, int>> macConflictOf(std::int32_t kind, std::string_view mac) const;
+
     // Where the entry's last answer came from; a default Arrival when there is no such entry.
     Arrival arrivalOf(std::int32_t kind, std::string_view mac) const;
     Arrival arrivalAt(int row) const;
@@ -112,6 +117,7 @@ private:
         std::uint32_t lastAnsweredPass = 0; // the last of our passes it answered
         std::uint16_t answeredPasses = 0;
         std::uint16_t promptness = 0;       // of its last answer to a pass: higher is sooner
+        int conflictInterface = 0; // another interface that brought this MAC with another address
         std::size_t group = 0;    // its caption group, in display order
         std::size_t slot = 0;     // its place in the group
         std::uint64_t lastSeen = 0; // order of its last sighting

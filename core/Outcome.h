@@ -26,6 +26,7 @@ enum class OutcomeCode {
     ValueMissing,       // field: the value the answer was expected to hold
     SendFailed,         // detail: the system's reason
     NotFound,           // the camera is no longer listed
+    AmbiguousCamera,    // value: the MAC; detail: the interfaces two cameras with it answer on
     Busy,               // another camera operation is still running
     FamilyUnavailable,  // kind: the family whose search is not running
     PortUnavailable,    // kind, count: the local UDP port that could not be bound; detail: why

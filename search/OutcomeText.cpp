@@ -36,6 +36,7 @@ enum class Message {
     SendFailedBecause,
     SendFailed,
     NotFound,
+    AmbiguousCamera,
     Busy,
     FamilyUnavailable,
     PortUnavailable,
@@ -168,6 +169,13 @@ const MessageRow<Message> kMessages[] = {
      {"the camera is no longer in the list", "摄像机已不在列表中", "攝像機已不在列表中",
       "카메라가 더 이상 목록에 없습니다", "kamera artık listede değil",
       "a câmera não está mais na lista"}},
+    {Message::AmbiguousCamera,
+     {"two cameras answer with MAC %1 (on %2); nothing was sent to either",
+      "两台摄像机以 MAC %1 应答（在 %2 上）；未向任何一台发送",
+      "兩台攝像機以 MAC %1 應答（在 %2 上）；未向任何一台發送",
+      "두 카메라가 MAC %1(으)로 응답합니다(%2). 어느 쪽에도 보내지 않았습니다",
+      "iki kamera MAC %1 ile yanıt veriyor (%2 üzerinde); hiçbirine gönderilmedi",
+      "duas câmeras respondem com o MAC %1 (em %2); nada foi enviado a nenhuma"}},
     {Message::Busy,
      {"another camera operation is still running", "另一项摄像机操作仍在进行",
       "另一項攝像機操作仍在進行", "다른 카메라 작업이 아직 진행 중입니다",
@@ -335,6 +343,8 @@ QString mainText(const Outcome &o, Language l)
         return format(Message::SendFailed, l);
     case OutcomeCode::NotFound:
         return format(Message::NotFound, l);
+    case OutcomeCode::AmbiguousCamera:
+        return format(Message::AmbiguousCamera, l, utf8(o.value), utf8(o.detail));
     case OutcomeCode::Busy:
         return format(Message::Busy, l);
     case OutcomeCode::FamilyUnavailable:
@@ -415,6 +425,8 @@ const char *outcomeCodeName(OutcomeCode code)
         return "send-failed";
     case OutcomeCode::NotFound:
         return "not-found";
+    case OutcomeCode::AmbiguousCamera:
+        return "ambiguous-camera";
     case OutcomeCode::Busy:
         return "busy";
     case OutcomeCode::FamilyUnavailable:

@@ -8,6 +8,7 @@
 #include "protocols/VEngine.h"
 #include "search/InformationQuery.h"
 
+#include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QUdpSocket>
 #include <QUuid>
@@ -260,7 +261,16 @@ std::optional<Outcome> SearchSession::refusalFor(std::int32_t kind, const Device
         refusal = Outcome::of(OutcomeCode::Busy);
     else if (!entry)
         refusal = Outcome::of(OutcomeCode::NotFound);
-    else if (needsEngine && !engineOf(kind))
+    else if (const auto conflict = m_list->macConflictOf(kind, entry->szMac)) {
+        // Which of the two a command would reach depends on which answered last: refuse.
+        refusal = Outcome::of(OutcomeCode::AmbiguousCamera);
+        refusal->value = entry->szMac;
+        const auto name = [](int index) {
+            const QString n = QNetworkInterface::interfaceNameFromIndex(index);
+            return (n.isEmpty() ? QString::number(index) : n).toStdString();
+        };
+        refusal->detail = name(conflict->first) + ", " + name(conflict->second);
+    } else if (needsEngine && !engineOf(kind))
         refusal = Outcome::of(OutcomeCode::FamilyUnavailable);
     if (refusal)
         refusal->kind = kind;

@@ -774,6 +774,35 @@ TEST(SearchSession, OneCameraOperationAtATime)
     EXPECT_FALSE(session.isBusy());
 }
 
+TEST(SearchSession, NothingIsSentWhenTwoCamerasShareTheMac)
+{
+    SearchSession session;
+    DeviceRecord camera;
+    camera.nDevType = KindV3;
+    camera.szMac = "aa:bb:cc:dd:ee:01";
+    camera.szIP = "127.0.0.1";
+    camera.Port = 9; // nothing listens: nothing may be asked anyway
+    session.list().addSighting(camera, Arrival{1, 0x7F000001});
+    camera.szIP = "127.0.0.2";
+    session.list().addSighting(camera, Arrival{7, 0x7F000002});
+
+    std::vector<Outcome> outcomes;
+    QObject::connect(&session, &SearchSession::informationFinished,
+                     [&](const Outcome &o, const DeviceRecord &) { outcomes.push_back(o); });
+    QObject::connect(&session, &SearchSession::applyFinished,
+                     [&](const Outcome &o, const DeviceRecord &) { outcomes.push_back(o); });
+    session.queryInformation(KindV3, camera.szMac, informationPreset());
+    DeviceRecord edited = camera;
+    edited.Port = 81;
+    session.apply(edited, informationPreset());
+    ASSERT_EQ(outcomes.size(), 2u);
+    for (const Outcome &o : outcomes) {
+        EXPECT_EQ(o.code, OutcomeCode::AmbiguousCamera);
+        EXPECT_EQ(o.value, camera.szMac);
+    }
+    EXPECT_FALSE(session.isBusy());
+}
+
 // "Get Information" must say when the UID was not read, and name a refusal as such.
 TEST(SearchSession, InformationIsReadOnlyWhenTheUidIs)
 {

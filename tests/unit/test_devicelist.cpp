@@ -247,6 +247,36 @@ TEST(DeviceList, ForgedCamerasCannotPushOutCamerasThatAnswerEveryPass)
     EXPECT_EQ(model.rowCount(), kCap);
 }
 
+TEST(DeviceList, OneMacWithTwoAddressesOnTwoInterfacesIsAConflict)
+{
+    struct Case {
+        const char *what;
+        int firstInterface;
+        std::string firstIp;
+        int secondInterface;
+        std::string secondIp;
+        bool conflict;
+    };
+    const Case cases[] = {
+        {"two cameras, two interfaces", 2, "192.168.1.10", 3, "10.0.0.7", true},
+        {"one camera heard by two paths", 2, "192.168.1.10", 3, "192.168.1.10", false},
+        {"one camera that changed its address", 2, "192.168.1.10", 2, "10.0.0.7", false},
+        {"interface unknown", 0, "192.168.1.10", 3, "10.0.0.7", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceListModel model;
+        model.addSighting(device(KindV, "aa:bb", "cam", c.firstIp), Arrival{c.firstInterface, 1});
+        model.addSighting(device(KindV, "aa:bb", "cam", c.secondIp), Arrival{c.secondInterface, 2});
+        EXPECT_EQ(model.rowCount(), 1);
+        const auto conflict = model.macConflictOf(KindV, "aa:bb");
+        EXPECT_EQ(conflict.has_value(), c.conflict);
+        if (conflict) {
+            EXPECT_EQ(*conflict, std::make_pair(c.firstInterface, c.secondInterface));
+        }
+    }
+}
+
 TEST(DeviceList, AgeingRemovesAtExactlyZero)
 {
     DeviceListModel model;

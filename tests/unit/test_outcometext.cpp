@@ -195,6 +195,7 @@ std::vector<Sample> samples()
         {make(OutcomeCode::SendFailed, {}, "No route"), {"No route"}, {}},
         {Outcome::of(OutcomeCode::SendFailed), {}, {}},
         {Outcome::of(OutcomeCode::NotFound), {}, {}},
+        {make(OutcomeCode::AmbiguousCamera, "aa:bb:cc:dd:ee:ff", "eth0, eth1"), {"aa:bb:cc:dd:ee:ff", "eth0, eth1"}, {}},
         {Outcome::of(OutcomeCode::Busy), {}, {}},
         {unavailable(KindR3), {"R3"}, {}},
         {portUnavailable(KindV, 3565, "Address in use"), {"V", "3565", "Address in use"}, {}},
