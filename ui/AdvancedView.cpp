@@ -28,6 +28,10 @@ QString local(const std::string &text)
 constexpr int kPPPoE = 0;
 constexpr int kDynamic = 1;
 constexpr int kFixed = 2;
+// The chosen item is handed on as a NetworkType (apply), so the two orders must agree.
+static_assert(kPPPoE == static_cast<int>(NetworkType::PPPoE) &&
+              kDynamic == static_cast<int>(NetworkType::Dynamic) &&
+              kFixed == static_cast<int>(NetworkType::Fixed));
 
 } // namespace
 
