@@ -130,7 +130,13 @@ std::string rawCameraRequest(std::string_view pathAndQuery, std::string_view hos
 std::string quotedLine(std::string_view line)
 {
     const std::string_view cut = cutToWidth(line, kQuotedLine);
-    return "`" + std::string(cut) + (cut.size() < line.size() ? "..." : "") + "`";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on literal + temporary.
+    std::string out = "`";
+    out += cut;
+    if (cut.size() < line.size())
+        out += "...";
+    out += '`';
+    return out;
 }
 
 std::optional<int> httpStatusOf(std::string_view line)

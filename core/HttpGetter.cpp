@@ -49,9 +49,16 @@ std::string getRequest(const QUrl &target, const std::string &cookies)
     else
         format |= QUrl::NormalizePathSegments;
     const int port = target.port(80);
-    std::string r = "GET " + path.toEncoded(format).toStdString() + " HTTP/1.1\r\n";
-    r += "Host: " + target.host(QUrl::FullyEncoded).toStdString() +
-         (port == 80 ? "" : ":" + std::to_string(port)) + "\r\n";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on literal + temporary.
+    std::string r = "GET ";
+    r += path.toEncoded(format).toStdString();
+    r += " HTTP/1.1\r\nHost: ";
+    r += target.host(QUrl::FullyEncoded).toStdString();
+    if (port != 80) {
+        r += ':';
+        r += std::to_string(port);
+    }
+    r += "\r\n";
     r += "Accept: text/html, */*\r\n";
     r += "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
     if (!cookies.empty())
