@@ -38,6 +38,7 @@ MainWindow::MainWindow(Options options, QWidget *parent)
                                                 static_cast<qsizetype>(item.label.size())));
     m_ui->btnprev->setEnabled(false);
     m_ui->btnNext->setEnabled(false);
+    m_ui->lblStatus->installEventFilter(this);
 
     // activated, not currentIndexChanged: picking the language already shown counts too.
     connect(m_ui->cbblan, &QComboBox::activated, this, &MainWindow::pickLanguage);
@@ -100,8 +101,27 @@ void MainWindow::showOutcomes()
     QStringList lines;
     for (const Outcome &outcome : m_status)
         lines << outcomeText(outcome, m_language);
-    m_ui->lblStatus->setText(lines.join(QStringLiteral("  ")));
+    m_statusText = lines.join(QStringLiteral("  "));
     m_ui->lblStatus->setToolTip(lines.join(QLatin1Char('\n')));
+    // A screen reader gets the whole line, whatever the label has room to show.
+    m_ui->lblStatus->setAccessibleName(m_statusText);
+    fitStatusLine();
+}
+
+void MainWindow::fitStatusLine()
+{
+    // The line sits between fixed controls: a longer text is cut with an ellipsis, so it is
+    // plain that there is more (in the tooltip).
+    QLabel *label = m_ui->lblStatus;
+    const int room = label->contentsRect().width();
+    label->setText(room > 0 ? label->fontMetrics().elidedText(m_statusText, Qt::ElideRight, room) : m_statusText);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->lblStatus && event->type() == QEvent::Resize)
+        fitStatusLine();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

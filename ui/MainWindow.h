@@ -41,11 +41,13 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void embedAdvancedView();
     void pickLanguage(int index);
     void showOutcomes();
+    void fitStatusLine();
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     Options m_options;
@@ -54,5 +56,6 @@ private:
     Language m_language = kStartLanguage;
     QString m_applicationTitle;
     std::vector<Outcome> m_status; // shown in the status line, in the current language
+    QString m_statusText;          // the whole line, before it is cut to fit
     bool m_closed = false;
 };

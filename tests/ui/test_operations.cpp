@@ -112,7 +112,8 @@ protected:
     }
 
     void click(const char *name) { QTest::mouseClick(w<QPushButton>(name), Qt::LeftButton); }
-    QString status() { return window->findChild<QLabel *>(QStringLiteral("lblStatus"))->text(); }
+    // The whole status line, as a screen reader gets it (the label may show it cut to fit).
+    QString status() { return window->findChild<QLabel *>(QStringLiteral("lblStatus"))->accessibleName(); }
 
     struct Message {
         QMessageBox::Icon icon;

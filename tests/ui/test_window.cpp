@@ -14,6 +14,7 @@
 #include "ui/texts/MainWindowTexts.h"
 #include "tests/ui/WindowFixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBrush>
 #include <QSignalSpy>
@@ -35,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -422,6 +424,50 @@ TEST_F(Window, StatusLineSpeaksTheCurrentLanguage)
     pick(1);
     EXPECT_EQ(w<QLabel>("lblStatus")->text(),
               outcomeText(Outcome::of(OutcomeCode::Accepted), Language::ChineseSimplified));
+}
+
+TEST_F(Window, StatusLineShowsWhatFitsAndTellsScreenReadersAllOfIt)
+{
+    QLabel *status = w<QLabel>("lblStatus");
+    const auto spoken = [&] {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(status);
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    Outcome ambiguous = Outcome::of(OutcomeCode::AmbiguousCamera);
+    ambiguous.value = "aa:bb:cc:00:11:22";
+    ambiguous.detail = "enp0s31f6, enx00e04c680123";
+    Outcome flood = Outcome::of(OutcomeCode::Flooded);
+    flood.count = 295721;
+    struct Case {
+        const char *what;
+        std::function<void()> raise;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"a refusal longer than the line",
+         [&] { emit window->session().applyFinished(ambiguous, DeviceRecord{}); }, ambiguous},
+        {"a flood notice", [&] { emit window->session().noticeRaised(flood); }, flood},
+        {"a short outcome", [&] { emit window->session().applyFinished(Outcome::of(OutcomeCode::Accepted), DeviceRecord{}); },
+         Outcome::of(OutcomeCode::Accepted)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const int language : {0, 5}) { // English, then Portuguese
+            pick(language);
+            c.raise();
+            const QString whole = outcomeText(c.outcome, language == 0 ? Language::English : Language::Portuguese);
+            EXPECT_EQ(spoken(), whole);
+            EXPECT_EQ(status->toolTip(), whole);
+            EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), status->contentsRect().width());
+            if (status->text() != whole) {
+                EXPECT_TRUE(status->text().endsWith(QChar(0x2026))) << status->text().toStdString();
+                EXPECT_TRUE(whole.startsWith(status->text().chopped(1)));
+            }
+        }
+    }
+    // The refusal is too long for the line in either language: it must have been cut.
+    emit window->session().applyFinished(ambiguous, DeviceRecord{});
+    EXPECT_NE(status->text(), spoken());
 }
 
 TEST_F(Window, CloseShutsTheSessionDownOnce)
