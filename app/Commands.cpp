@@ -104,21 +104,12 @@ bool startSession(SearchSession &session, const QString &command)
     return started;
 }
 
-// MAC texts compared without separators and case, for when the user typed another form.
-std::string macKey(std::string_view mac)
-{
-    std::string k;
-    k.reserve(mac.size());
-    for (const char c : mac)
-        if (c != ':' && c != '-')
-            k += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return k;
-}
-
 // Any common spelling of six bytes: pairs with ':' or '-' or nothing between, any case.
 bool isMacText(const QString &mac)
 {
-    const std::string key = macKey(mac.toStdString());
+    if (mac.contains(QLatin1Char(' ')))
+        return false;
+    const std::string key = macDisplayForm(mac.toStdString());
     return key.size() == 12 && std::all_of(key.begin(), key.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
     });
@@ -154,16 +145,17 @@ const DeviceRecord *waitForEntry(const DeviceListModel &list, std::int32_t kind,
                                  int ms)
 {
     const std::string exact = mac.toStdString();
-    const std::string key = macKey(exact);
+    // Compared as the list shows MACs, so the user may type any common spelling of it.
+    const std::string key = macDisplayForm(exact);
     const auto matches = [&](const DeviceRecord *r) {
-        return r && r->nDevType == kind && macKey(r->szMac) == key;
+        return r && r->nDevType == kind && macDisplayForm(r->szMac) == key;
     };
     const auto findNow = [&]() -> const DeviceRecord * {
         if (const DeviceRecord *r = list.find(kind, exact))
             return r;
         for (int row = 0; row < list.rowCount(); ++row)
-            if (matches(list.recordAt(row)))
-                return list.recordAt(row);
+            if (const DeviceRecord *r = list.recordAt(row); matches(r))
+                return r;
         return nullptr;
     };
     if (const DeviceRecord *r = findNow())

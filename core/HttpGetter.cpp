@@ -216,6 +216,9 @@ private:
             // The parser never sees a byte past the cap.
             const std::size_t keep =
                 std::min(static_cast<std::size_t>(fresh.size()), kHttpAnswerLimit - m_kept);
+            // What the parser took goes once per read, not once per line.
+            m_buffer.erase(0, m_taken);
+            m_taken = 0;
             m_buffer.append(fresh.constData(), keep);
             m_kept += keep;
             advance();
@@ -243,13 +246,16 @@ private:
         finish(HttpResult::failed(Outcome::of(OutcomeCode::TruncatedAnswer)));
     }
 
-    // One complete line from the front of the buffer, if there is one.
+    // The bytes read and not yet taken by the parser.
+    std::string_view pending() const { return std::string_view(m_buffer).substr(m_taken); }
+
+    // One complete line from the front of what is pending, if there is one.
     std::optional<std::string> takeLine()
     {
-        const RawLines got = takeRawLines(m_buffer, 1, kHttpAnswerLimit);
+        const RawLines got = takeRawLines(pending(), 1, kHttpAnswerLimit);
         if (got.lines.empty())
             return std::nullopt;
-        m_buffer.erase(0, got.consumed);
+        m_taken += got.consumed;
         return got.lines.front();
     }
 
@@ -264,8 +270,7 @@ private:
                 // is named as soon as that shows, instead of waiting for its first line end.
                 constexpr std::string_view kStart = "HTTP/";
                 if (m_head.empty() &&
-                    std::string_view(m_buffer).substr(0, kStart.size()) !=
-                        kStart.substr(0, std::min(kStart.size(), m_buffer.size())))
+                    pending().substr(0, kStart.size()) != kStart.substr(0, std::min(kStart.size(), pending().size())))
                     return finish(HttpResult::failed(Outcome::malformed("no status line")));
                 std::optional<std::string> line = takeLine();
                 if (!line)
@@ -282,14 +287,14 @@ private:
             }
             case Stage::Body: {
                 if (m_length) {
-                    const std::size_t take = std::min<std::size_t>(*m_length - m_body.size(), m_buffer.size());
-                    m_body.append(m_buffer, 0, take);
-                    m_buffer.erase(0, take);
+                    const std::size_t take = std::min<std::size_t>(*m_length - m_body.size(), pending().size());
+                    m_body += pending().substr(0, take);
+                    m_taken += take;
                     if (m_body.size() == *m_length)
                         return finish(HttpResult::success(std::move(m_body)));
                 } else {
-                    m_body += m_buffer;
-                    m_buffer.clear();
+                    m_body += pending();
+                    m_taken = m_buffer.size();
                 }
                 return;
             }
@@ -304,16 +309,16 @@ private:
                     m_stage = Stage::Trailer;
                     break;
                 }
-                if (m_kept - m_buffer.size() + *size > kHttpAnswerLimit)
+                if (m_kept - pending().size() + *size > kHttpAnswerLimit)
                     return finish(HttpResult::failed(tooLarge(m_where)));
                 m_chunkLeft = *size;
                 m_stage = Stage::ChunkData;
                 break;
             }
             case Stage::ChunkData: {
-                const std::size_t take = std::min(m_chunkLeft, m_buffer.size());
-                m_body.append(m_buffer, 0, take);
-                m_buffer.erase(0, take);
+                const std::size_t take = std::min(m_chunkLeft, pending().size());
+                m_body += pending().substr(0, take);
+                m_taken += take;
                 m_chunkLeft -= take;
                 if (m_chunkLeft > 0)
                     return;
@@ -371,7 +376,7 @@ private:
             return false;
         }
         if (head.contentLength &&
-            *head.contentLength > kHttpAnswerLimit - (m_kept - m_buffer.size())) {
+            *head.contentLength > kHttpAnswerLimit - (m_kept - pending().size())) {
             finish(HttpResult::failed(tooLarge(m_where)));
             return false;
         }
@@ -404,7 +409,8 @@ private:
     Report m_report;
     std::string m_where;
     Stage m_stage = Stage::Connecting;
-    std::string m_buffer;       // bytes read, not yet taken
+    std::string m_buffer;       // bytes read; the parser has taken the first m_taken of them
+    std::size_t m_taken = 0;
     std::size_t m_received = 0; // every byte read: the cap counts the head as well as the body
     std::size_t m_kept = 0;     // of those, the ones within the cap, which the parser sees
     std::vector<std::string> m_head;

@@ -122,7 +122,6 @@ void RawExchange::onTimeout()
 void RawExchange::exchange(const std::string &request, int lineCount, Done done)
 {
     m_done = std::move(done);
-    m_joined.clear();
     m_lines.clear();
     m_linesWanted = std::max(lineCount, 0);
     m_linesRead = 0;
@@ -152,8 +151,6 @@ void RawExchange::onReadable()
     for (;;) {
         const RawLines got =
             takeRawLines(m_buffer, static_cast<std::size_t>(m_linesWanted - m_linesRead));
-        for (const std::string &line : got.lines)
-            m_joined += line;
         m_lines.insert(m_lines.end(), got.lines.begin(), got.lines.end());
         m_linesRead += static_cast<int>(got.lines.size());
         m_buffer.erase(0, got.consumed);
@@ -201,7 +198,6 @@ void RawExchange::finishRead()
         std::string_view rest = m_buffer;
         if (rest.back() == '\r')
             rest.remove_suffix(1);
-        m_joined += rest;
         m_lines.emplace_back(rest);
         m_buffer.clear();
     }
@@ -211,7 +207,10 @@ void RawExchange::finishRead()
         done(HttpResult::failed(why));
         return;
     }
-    HttpResult read = HttpResult::success(m_joined);
+    std::string joined;
+    for (const std::string &line : m_lines)
+        joined += line;
+    HttpResult read = HttpResult::success(std::move(joined));
     read.lines = std::move(m_lines);
     done(read);
 }

@@ -54,8 +54,7 @@ private:
     Done m_done;
     std::uint64_t m_attempt = 0; // bumped by close() (open() too), so late socket events are dropped
     std::string m_buffer;        // bytes read but not yet taken as lines
-    std::string m_joined;
-    std::vector<std::string> m_lines;
+    std::vector<std::string> m_lines; // read so far; handed over joined as well
     int m_linesWanted = 0;
     int m_linesRead = 0;
     bool m_gotData = false;

@@ -14,7 +14,9 @@
 //   (tag >> 3) & 7  for 0-3: the datagram arrives this many times more; each copy has the
 //                   last MAC digit moved on by its number, so one datagram makes many entries
 //   tag >> 6        the arrival interface index (0: unknown)
-//   source          the sender's address is 10.0.0.source
+//   source          the sender's address is 10.0.0.source; it also places the arrival:
+//                   source >> 6 is the pass it answers (0: unasked), (source & 63) * 20 ms
+//                   its delay, so a full list ranks by passes and promptness as in a flood
 //   interface       [flags: 1 up, 2 running, 4 loopback] [index] [name length] [name] then
 //                   addresses of 9 bytes: IPv4 address, mask, [1 IPv4, 2 permanent]
 // Every payload also goes through the text parsers of camera answers.
@@ -328,7 +330,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     while (input.size() >= 4) {
         const auto tag = static_cast<std::uint8_t>(input[0]);
-        const Arrival arrival{tag >> 6, 0x0A000000u | static_cast<std::uint8_t>(input[1])};
+        const auto source = static_cast<std::uint8_t>(input[1]);
+        const Arrival arrival{tag >> 6, 0x0A000000u | source, static_cast<std::uint32_t>(source >> 6),
+                              static_cast<std::uint16_t>((source & 63) * 20)};
         const std::size_t length =
             std::min<std::size_t>(static_cast<std::uint8_t>(input[2]) << 8 | static_cast<std::uint8_t>(input[3]),
                                   input.size() - 4);
