@@ -85,6 +85,15 @@ DeviceListModel::Entry *DeviceListModel::entryAt(int row) const
 
 int DeviceListModel::rowOfEntry(const Entry &e) const
 {
+    // Places at and after the first removal of a group are brought up to date when first asked
+    // for, so many removals cost one pass over the group, not one each.
+    std::size_t &stale = m_staleFrom[e.group];
+    if (e.slot >= stale) {
+        const Group &group = m_groups[e.group];
+        for (std::size_t i = stale; i < group.size(); ++i)
+            group[i]->slot = i;
+        stale = kNoneStale;
+    }
     return groupOffset(e.group) + static_cast<int>(e.slot);
 }
 
@@ -238,16 +247,11 @@ std::size_t DeviceListModel::groupFor(const std::string &caption)
         return g;
     m_groupKeys.insert(m_groupKeys.begin() + static_cast<std::ptrdiff_t>(g), k);
     m_groups.insert(m_groups.begin() + static_cast<std::ptrdiff_t>(g), Group());
+    m_staleFrom.insert(m_staleFrom.begin() + static_cast<std::ptrdiff_t>(g), kNoneStale);
     for (std::size_t later = g + 1; later < m_groups.size(); ++later)
         for (auto &e : m_groups[later])
             e->group = later;
     return g;
-}
-
-void DeviceListModel::renumber(Group &group, std::size_t from)
-{
-    for (std::size_t i = from; i < group.size(); ++i)
-        group[i]->slot = i;
 }
 
 void DeviceListModel::rowChanged(const Entry &e)
@@ -279,6 +283,40 @@ void DeviceListModel::noteAnswer(Entry &e, const Arrival &arrival)
     e.promptness = promptness;
 }
 
+template <typename Leaves>
+std::size_t DeviceListModel::removeWhere(Leaves &&leaves)
+{
+    // From the last row up, each run of leaving rows of a group in one step, so the rows still
+    // to be looked at keep their numbers; leaves is asked once per entry.
+    std::size_t removedAll = 0;
+    for (std::size_t g = m_groups.size(); g-- > 0;) {
+        Group &group = m_groups[g];
+        std::ptrdiff_t last = static_cast<std::ptrdiff_t>(group.size()) - 1;
+        while (last >= 0) {
+            if (!leaves(*group[static_cast<std::size_t>(last)])) {
+                --last;
+                continue;
+            }
+            std::ptrdiff_t first = last;
+            while (first > 0 && leaves(*group[static_cast<std::size_t>(first - 1)]))
+                --first;
+            const int base = groupOffset(g);
+            beginRemoveRows(QModelIndex(), base + static_cast<int>(first), base + static_cast<int>(last));
+            for (std::ptrdiff_t k = first; k <= last; ++k)
+                indexRemove(*group[static_cast<std::size_t>(k)]);
+            group.erase(group.begin() + first, group.begin() + last + 1);
+            const auto removed = static_cast<std::size_t>(last - first + 1);
+            m_count -= removed;
+            removedAll += removed;
+            m_floor.reset();
+            m_staleFrom[g] = std::min(m_staleFrom[g], static_cast<std::size_t>(first));
+            endRemoveRows();
+            last = first - 2; // the row above the run was asked already, and stays
+        }
+    }
+    return removedAll;
+}
+
 bool DeviceListModel::makeRoomFor(const Rank &newcomer)
 {
     if (m_floor && newcomer <= *m_floor)
@@ -297,27 +335,13 @@ bool DeviceListModel::makeRoomFor(const Rank &newcomer)
     // The lowest-ranked eighth leaves in one step.
     const std::size_t leaving = std::min(all.size(), std::max<std::size_t>(1, static_cast<std::size_t>(m_maxEntries / kEvictionShare)));
     std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(leaving - 1), all.end(), lower);
-    // The boundary is copied: its entry is freed when its own group is rebuilt below, and the
-    // later groups are still to be compared with it.
+    // The boundary is copied: its entry is freed when its row goes below, and the rows still
+    // to be looked at are compared with it.
     const Rank boundary = rankOf(*all[leaving - 1]);
-    beginResetModel();
-    for (Group &group : m_groups) {
-        Group kept;
-        kept.reserve(group.size());
-        for (auto &e : group) {
-            if (rankOf(*e) <= boundary) {
-                --m_count;
-                ++m_evicted;
-            } else {
-                kept.push_back(std::move(e));
-            }
-        }
-        group = std::move(kept);
-        renumber(group, 0);
-    }
-    indexRebuild(m_index.size());
-    m_floor.reset();
-    endResetModel();
+    all.clear(); // its pointers dangle once rows go
+    // Row removals, not a reset: a view keeps its selection and the entry it shows when that
+    // entry stays.
+    m_evicted += removeWhere([&boundary](const Entry &e) { return rankOf(e) <= boundary; });
     return true;
 }
 
@@ -371,39 +395,7 @@ void DeviceListModel::addSighting(DeviceRecord sighting, const Arrival &arrival)
 
 void DeviceListModel::age()
 {
-    // From the last row up, removing each run of expired rows of a group in one step.
-    for (std::size_t g = m_groups.size(); g-- > 0;) {
-        Group &group = m_groups[g];
-        std::size_t lowestRemoved = group.size();
-        std::ptrdiff_t i = static_cast<std::ptrdiff_t>(group.size()) - 1;
-        while (i >= 0) {
-            DeviceRecord &r = group[static_cast<std::size_t>(i)]->record;
-            --r.nCnt;
-            if (r.nCnt != 0) {
-                --i;
-                continue;
-            }
-            std::ptrdiff_t first = i;
-            while (first > 0) {
-                DeviceRecord &prev = group[static_cast<std::size_t>(first - 1)]->record;
-                if (prev.nCnt - 1 != 0)
-                    break;
-                --prev.nCnt;
-                --first;
-            }
-            const int base = groupOffset(g);
-            beginRemoveRows(QModelIndex(), base + static_cast<int>(first), base + static_cast<int>(i));
-            for (std::ptrdiff_t k = first; k <= i; ++k)
-                indexRemove(*group[static_cast<std::size_t>(k)]);
-            group.erase(group.begin() + first, group.begin() + i + 1);
-            m_count -= static_cast<std::size_t>(i - first + 1);
-            m_floor.reset();
-            endRemoveRows();
-            lowestRemoved = static_cast<std::size_t>(first);
-            i = first - 1;
-        }
-        renumber(group, lowestRemoved);
-    }
+    removeWhere([](Entry &e) { return --e.record.nCnt == 0; });
 }
 
 void DeviceListModel::clear()
@@ -413,6 +405,7 @@ void DeviceListModel::clear()
     beginResetModel();
     for (Group &group : m_groups)
         group.clear();
+    std::fill(m_staleFrom.begin(), m_staleFrom.end(), kNoneStale);
     m_count = 0;
     m_floor.reset();
     indexRebuild(64);

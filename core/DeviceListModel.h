@@ -119,7 +119,7 @@ private:
         std::uint16_t promptness = 0;       // of its last answer to a pass: higher is sooner
         int conflictInterface = 0; // another interface that brought this MAC with another address
         std::size_t group = 0;    // its caption group, in display order
-        std::size_t slot = 0;     // its place in the group
+        std::size_t slot = 0;     // its place in the group (see m_staleFrom)
         std::uint64_t lastSeen = 0; // order of its last sighting
         DeviceRecord record;
     };
@@ -146,15 +146,20 @@ private:
     int groupOffset(std::size_t group) const;
     Entry *entryAt(int row) const;
     int rowOfEntry(const Entry &e) const;
-    void renumber(Group &group, std::size_t from);
     void rowChanged(const Entry &e);
     // Makes room for a new entry of rank newcomer; false when it ranks below every entry.
     bool makeRoomFor(const Rank &newcomer);
+    // Removes the entries for which leaves(entry) is true, as row removals; returns how many.
+    template <typename Leaves>
+    std::size_t removeWhere(Leaves &&leaves);
 
     // Rows are the groups one after another; the order has only a few captions, so a new
     // entry goes to the end of its group and no other row moves.
     std::vector<Group> m_groups;
     std::vector<std::string> m_groupKeys; // caption folded for comparing, per group
+    // Per group, the first place whose entries' slots may be out of date after removals.
+    static constexpr std::size_t kNoneStale = SIZE_MAX;
+    mutable std::vector<std::size_t> m_staleFrom;
     std::size_t m_count = 0;
     std::uint64_t m_serial = 0;
     std::uint64_t m_evicted = 0;

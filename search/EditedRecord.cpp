@@ -68,7 +68,9 @@ std::optional<DeviceRecord> readEditedRecord(const DeviceRecord &entry, const Pa
         return fail(EditError::ZeroPort);
 
     DeviceRecord edited = entry;
-    edited.szName = trimmed(page.name);
+    // A name left as the camera gave it goes back byte for byte, blanks included: trimming
+    // it would send a rename nobody asked for.
+    edited.szName = page.name == entry.szName ? entry.szName : trimmed(page.name);
     edited.Port = static_cast<std::uint16_t>(value);
     if (const auto ipAss = ipAssFor(entry.nDevType, page.netType))
         edited.IpAss = *ipAss;

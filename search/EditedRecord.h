@@ -32,8 +32,8 @@ PageValues pageValuesOf(const DeviceRecord &record);
 enum class EditError { None, EmptyPort, BadPort, ZeroPort };
 
 // The edited record: a copy of the entry's record with the page's values written into it
-// (name trimmed, port, IpAss by kind and network type, R3's DHCP flag, addresses and DNS as
-// typed). Fails on an empty, zero or out-of-range port.
+// (name trimmed unless it is the entry's own, port, IpAss by kind and network type, R3's DHCP
+// flag, addresses and DNS as typed). Fails on an empty, zero or out-of-range port.
 std::optional<DeviceRecord> readEditedRecord(const DeviceRecord &entry, const PageValues &page,
                                          EditError *error = nullptr);
 

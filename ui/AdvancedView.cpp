@@ -24,6 +24,30 @@ QString local(const std::string &text)
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A field the user cannot change looks it: the button face as its background, which every
+// style paints a line edit's panel with once the palette sets it.
+void showReadOnly(QLineEdit *edit, bool readOnly)
+{
+    edit->setReadOnly(readOnly);
+    if (!readOnly) {
+        edit->setPalette(QPalette()); // the window's colours again
+        return;
+    }
+    const QPalette inherited = QApplication::palette(edit);
+    QPalette face;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        face.setColor(group, QPalette::Base, inherited.color(group, QPalette::Button));
+    edit->setPalette(face);
+}
+
+// Addresses under .invalid (the remote-access placeholder among them) never resolve.
+bool isReachableWebAddress(const QString &text)
+{
+    const std::optional<QUrl> url = browsableUrl(text);
+    return url && !url->host().endsWith(QLatin1String(".invalid"), Qt::CaseInsensitive) &&
+           url->host().compare(QLatin1String("invalid"), Qt::CaseInsensitive) != 0;
+}
+
 // Network-type list items.
 constexpr int kPPPoE = 0;
 constexpr int kDynamic = 1;
@@ -42,11 +66,13 @@ AdvancedView::AdvancedView(SearchSession *session, QWidget *parent)
     DeviceListModel *model = &m_session->list();
     // Connected before the view sees the model: when the selected row goes, the selection
     // is dropped first, so the view has no current row to hand to a neighbour.
+    // The rows going are looked at, not the shown entry's row: a full list removes many runs
+    // in a row, and finding a row is the costlier question while they go.
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this, model](const QModelIndex &, int first, int last) {
-                const int row = model->rowOf(m_shownKind, m_shownMac);
-                if (row >= first && row <= last)
-                    forgetSelection();
+                for (int row = first; row <= last && m_shownKind != 0; ++row)
+                    if (const DeviceRecord *r = model->recordAt(row); r && isShown(*r))
+                        forgetSelection();
             });
     m_marks = new ListMarks(model, this);
     m_ui->ListView->setModel(m_marks);
@@ -65,11 +91,19 @@ AdvancedView::AdvancedView(SearchSession *session, QWidget *parent)
     m_askCredentials = [this](const Credentials &preset) {
         return CredentialsDialog::ask(this, m_language, preset);
     };
-    if (auto *portEdit = m_ui->httpport->findChild<QLineEdit *>())
-        connect(portEdit, &QLineEdit::textEdited, this, [this](const QString &text) { m_portText = text; });
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        if (edit->isReadOnly())
+            showReadOnly(edit, true);
+    connect(m_ui->edtnetout, &QLineEdit::textChanged, this, &AdvancedView::offerOuterAddress);
 
-    connect(m_ui->ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &AdvancedView::showSelectedDevice);
+    // Rows coming and going around the selection are reported as selection changes too; the
+    // page is shown again only for another entry, so edits under way survive them.
+    connect(m_ui->ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const std::optional<DeviceRecord> selected = selectedRecord();
+        if (selected && isShown(*selected))
+            return;
+        showSelectedDevice();
+    });
     // Find resets the model, which drops the selection without saying so.
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         forgetSelection();
@@ -200,6 +234,10 @@ void AdvancedView::applyLanguage(Language language)
     m_ui->btnUseSuggestion->setText(text("btnUseSuggestion"));
     m_ui->btnUseSuggestion->setAccessibleName(text("btnUseSuggestion"));
     m_marks->setLanguage(language);
+    // The caption above replaced the count: it comes back in the new words at once.
+    if (m_count)
+        showCount(*m_count);
+    offerOuterAddress();
     if (const std::optional<DeviceRecord> selected = selectedRecord())
         showReachability(*selected);
 }
@@ -211,7 +249,10 @@ void AdvancedView::find()
 
 void AdvancedView::showCount(int count)
 {
+    m_count = count;
     m_ui->lblDevNum->setText(m_countPrefix + QString::number(count));
+    // Set with the caption once; a screen reader must hear the count as it is now.
+    m_ui->lblDevNum->setAccessibleName(m_ui->lblDevNum->text().trimmed());
 }
 
 std::optional<DeviceRecord> AdvancedView::selectedRecord() const
@@ -243,13 +284,15 @@ void AdvancedView::showNoDevice()
             child->setEnabled(false);
     m_ui->lblReach->hide();
     m_ui->btnUseSuggestion->hide();
-    m_ui->edtname->setReadOnly(false);
+    showReadOnly(m_ui->edtname, false);
     m_ui->edtname->clear();
+    m_shownName.clear();
     for (QLineEdit *address : {m_ui->edtip, m_ui->edtnetmask, m_ui->edtgateway,
                                m_ui->edtmaindnsserver, m_ui->edtseconddnsserver})
         address->setText(QStringLiteral("0.0.0.0"));
     for (QLineEdit *edit : {m_ui->edtnetin, m_ui->edtnetout, m_ui->lblMac, m_ui->edVersion})
         edit->clear();
+    offerOuterAddress();
 }
 
 // Every state below comes from the selected record alone: nothing the previously shown entry
@@ -271,7 +314,6 @@ void AdvancedView::showSelectedDevice()
     for (QWidget *page : {m_ui->TabSheet1, m_ui->TabSheet2})
         for (QWidget *child : page->findChildren<QWidget *>())
             child->setEnabled(true);
-    m_ui->edtname->setReadOnly(false);
 
     if (kind == KindR6)
         m_session->queryR6(r.szMac);
@@ -280,22 +322,25 @@ void AdvancedView::showSelectedDevice()
     m_ui->edtwebversion->setVisible(kind == KindR6);
     m_ui->edtname->setEnabled(kind != KindR6);
     // V cameras cannot be renamed from here: their name is shown, not edited.
-    m_ui->edtname->setReadOnly(kind == KindV);
-    m_ui->edtname->setBackgroundRole(kind == KindV ? QPalette::Button : QPalette::Base);
-    m_ui->edtname->setAutoFillBackground(kind == KindV);
+    showReadOnly(m_ui->edtname, kind == KindV);
 
-    m_ui->edtname->setText(local(r.szName));
+    m_shownName = local(r.szName);
+    m_ui->edtname->setText(m_shownName);
     m_ui->httpport->setValue(r.Port);
-    m_portText = QString::number(r.Port);
+
+    // V cameras have no network-type list nor DNS choice on the page; their DHCP state still
+    // decides which addresses can be edited.
+    const bool choices = kind != KindV;
+    m_ui->rbfix->setVisible(choices);
+    m_ui->rbauto->setVisible(choices);
+    m_ui->lblDns->setVisible(choices); // the caption of the radio pair
+    m_ui->cbbnettype->setVisible(choices);
+    m_ui->Label4->setVisible(choices);
 
     m_ui->cbbnettype->setCurrentIndex(r.IpAss == 0 ? kFixed : r.IpAss == 1 ? kDynamic : -1);
     // The DNS choice starts from the record; the network-type rules may then force it.
     (r.bDnsServerAuto ? m_ui->rbauto : m_ui->rbfix)->setChecked(true);
-    m_ui->rbfix->show();
-    m_ui->rbauto->show();
-    m_ui->lblDns->show();
-    if (kind != KindV)
-        applyNetworkTypeRules();
+    applyNetworkTypeRules();
 
     m_ui->edtip->setText(local(r.szIP));
     m_ui->edtnetmask->setText(local(r.szSubMask));
@@ -317,15 +362,7 @@ void AdvancedView::showSelectedDevice()
     // Addresses read from their start, also when the field is narrower than they are.
     m_ui->edtnetin->setCursorPosition(0);
     m_ui->edtnetout->setCursorPosition(0);
-    m_ui->btnopenout->setEnabled(outer.has_value());
-
-    m_ui->rbfix->setVisible(kind != KindV);
-    m_ui->rbauto->setVisible(kind != KindV);
-    m_ui->lblDns->setVisible(kind != KindV); // the caption of the radio pair
-    m_ui->cbbnettype->setVisible(kind != KindV);
-    m_ui->Label4->setVisible(kind != KindV);
-    m_ui->Label13->setEnabled(kind != KindV);
-    m_ui->edtseconddnsserver->setEnabled(kind != KindV);
+    offerOuterAddress();
 
     if (kind == KindR6) {
         // The camera's address-mode byte.
@@ -344,8 +381,12 @@ void AdvancedView::showSelectedDevice()
         m_ui->rbauto->setEnabled(dhcp);
         (dhcp ? m_ui->rbauto : m_ui->rbfix)->setChecked(true);
     }
-    if (kind != KindV)
-        applyDnsRule();
+    applyDnsRule();
+    if (kind == KindV) {
+        // V cameras carry one DNS server.
+        m_ui->Label13->setEnabled(false);
+        m_ui->edtseconddnsserver->setEnabled(false);
+    }
     m_ui->Label6->setEnabled(m_ui->edtnetmask->isEnabled());
     m_ui->GetParamBtn->setEnabled(!m_session->isBusy());
     showReachability(r);
@@ -372,8 +413,7 @@ void AdvancedView::applyNetworkTypeRules()
         m_ui->rbfix->setChecked(true);
         m_ui->rbfix->setEnabled(true);
     }
-    if (!m_ui->rbfix->isHidden())
-        applyDnsRule();
+    applyDnsRule();
 }
 
 void AdvancedView::applyDnsRule()
@@ -394,8 +434,21 @@ void AdvancedView::onR6Update(std::int32_t kind, const QString &mac, const Devic
     m_ui->edtwebversion->setText(local(record.szPwd));
     if (const std::optional<QString> outer = outerAddress(record)) {
         m_ui->edtnetout->setText(*outer);
-        m_ui->btnopenout->setEnabled(true);
+        offerOuterAddress();
     }
+}
+
+void AdvancedView::offerOuterAddress()
+{
+    // Open is offered for an address a browser can reach; an address composed without a
+    // remote-access service says why not.
+    const QString text = m_ui->edtnetout->text();
+    const bool reachable = isReachableWebAddress(text);
+    const bool unserved = !reachable && browsableUrl(text).has_value();
+    m_ui->btnopenout->setEnabled(m_shownKind != 0 && reachable);
+    const QString why = unserved ? textOf(advancedViewTexts(), "noRemoteAccess", m_language) : QString();
+    m_ui->btnopenout->setToolTip(why);
+    m_ui->btnopenout->setAccessibleDescription(why);
 }
 
 void AdvancedView::openAddress(const QString &text)
@@ -406,8 +459,8 @@ void AdvancedView::openAddress(const QString &text)
         m_openUrl(*url);
         return;
     }
-    m_message(QMessageBox::Information,
-              textOf(advancedViewTexts(), "notAWebAddress", m_language).arg(text), window()->windowTitle());
+    m_message(QMessageBox::Information, textOf(advancedViewTexts(), "notAWebAddress", m_language).arg(text),
+              QGuiApplication::applicationDisplayName());
 }
 
 bool AdvancedView::isShown(const DeviceRecord &record) const
@@ -423,8 +476,10 @@ void AdvancedView::apply()
     // Copies only: the list may change while the credentials dialog is open.
     const DeviceRecord entry = *selected;
     PageValues page;
-    page.name = m_ui->edtname->text().toStdString();
-    page.port = m_portText.toStdString();
+    // A name left as shown goes back as the camera gave it, byte for byte; an edited one in
+    // the encoding it was shown in.
+    page.name = m_ui->edtname->text() == m_shownName ? entry.szName : m_ui->edtname->text().toLocal8Bit().toStdString();
+    page.port = m_ui->httpport->shownPort().toStdString();
     page.netType = static_cast<NetworkType>(m_ui->cbbnettype->currentIndex());
     page.ip = m_ui->edtip->text().toStdString();
     page.mask = m_ui->edtnetmask->text().toStdString();

@@ -69,6 +69,7 @@ private:
     void onR6Update(std::int32_t kind, const QString &mac, const DeviceRecord &record);
     void applyNetworkTypeRules(); // the rules of a network-type choice
     void applyDnsRule();          // DNS fields follow the Custom / Auto choice
+    void offerOuterAddress();     // Open for the outer address only when it can be reached
     void openAddress(const QString &text);
     void forgetSelection();
     void onApplyFinished(const Outcome &outcome, const DeviceRecord &edited);
@@ -88,9 +89,10 @@ private:
     UrlOpener m_openUrl;
     Messenger m_message;
     CredentialsAsker m_askCredentials;
-    // The port as the user typed it: a spin box puts its old value back when it loses the
-    // focus, so its own text cannot tell an emptied field.
-    QString m_portText;
+    // The name as shown, to tell whether the user changed it.
+    QString m_shownName;
+    // The last count shown; nothing before the first.
+    std::optional<int> m_count;
     AdapterSource m_adapterSource;
     std::vector<LocalAdapter> m_adapters;
     ListMarks *m_marks = nullptr;

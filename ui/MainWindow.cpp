@@ -79,6 +79,8 @@ void MainWindow::applyLanguage(Language language)
     }
     setWindowTitle(text("caption"));
     m_applicationTitle = text("applicationTitle");
+    // The program-wide title: plain message boxes take it as their caption.
+    QGuiApplication::setApplicationDisplayName(m_applicationTitle);
     showOutcomes();
 }
 

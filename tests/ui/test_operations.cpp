@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,10 @@ protected:
             return answer;
         });
         QObject::connect(&window->session(), &SearchSession::applyFinished,
-                         [this](const Outcome &o, const DeviceRecord &) { applied.push_back(o); });
+                         [this](const Outcome &o, const DeviceRecord &edited) {
+                             applied.push_back(o);
+                             sent.push_back(edited);
+                         });
         QObject::connect(&window->session(), &SearchSession::informationFinished,
                          [this](const Outcome &o, const DeviceRecord &) { informed.push_back(o); });
     }
@@ -124,6 +128,7 @@ protected:
     std::optional<Credentials> answer = Credentials{"admin", "korvo"};
     std::function<void()> whileAsking;
     std::vector<Outcome> applied, informed;
+    std::vector<DeviceRecord> sent; // the edited record the session was given
 };
 
 TEST_F(Operations, PageRulesWhileTheUserEdits)
@@ -197,6 +202,114 @@ TEST_F(Operations, ApplyNeedsASelectionAndAReachablePort)
         EXPECT_TRUE(port->hasFocus());
         EXPECT_TRUE(presets.empty()) << "nothing asked, nothing sent";
         EXPECT_TRUE(applied.empty());
+    }
+}
+
+TEST_F(Operations, TheHttpPortSentIsTheOneOnScreen)
+{
+    // The user changes the port with the keyboard, the wheel and the focus, never by a text
+    // set from outside; Apply is clicked with the mouse, which takes the focus away.
+    const auto wheel = [](QWidget *target, int delta) {
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    };
+    const auto retype = [](QSpinBox *port, const char *typed) {
+        port->setFocus();
+        QTest::keyClick(port, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(port, Qt::Key_Backspace);
+        QTest::keyClicks(port, QLatin1String(typed));
+    };
+    struct Case {
+        const char *what;
+        std::function<void(QSpinBox *)> act;
+        const char *shown;
+        int sentPort; // 0: the empty-port warning instead
+    };
+    const Case cases[] = {
+        {"arrow up", [](QSpinBox *p) { p->setFocus(); QTest::keyClick(p, Qt::Key_Up); }, "81", 81},
+        {"typed, then arrow up", [&](QSpinBox *p) { retype(p, "8080"); QTest::keyClick(p, Qt::Key_Up); }, "8081", 8081},
+        {"page up", [](QSpinBox *p) { p->setFocus(); QTest::keyClick(p, Qt::Key_PageUp); }, "90", 90},
+        {"wheel up", [&](QSpinBox *p) { p->setFocus(); wheel(p, 120); }, "81", 81},
+        {"typed, then wheel down", [&](QSpinBox *p) { retype(p, "8080"); wheel(p, -120); }, "8079", 8079},
+        {"typed only", [&](QSpinBox *p) { retype(p, "554"); }, "554", 554},
+        {"emptied, focus elsewhere",
+         [&](QSpinBox *p) { retype(p, ""); QTest::mouseClick(w("edtip"), Qt::LeftButton); }, "", 0},
+        {"emptied, retyped, focus elsewhere",
+         [&](QSpinBox *p) { retype(p, ""); QTest::keyClicks(p, QStringLiteral("82")); QTest::keyClick(p, Qt::Key_Tab); },
+         "82", 82},
+        {"zero, focus elsewhere", [&](QSpinBox *p) { retype(p, "0"); QTest::keyClick(p, Qt::Key_Tab); }, "", 0},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const DeviceRecord r6 = camera(KindR6, "02:00:00:00:00:" + std::to_string(10 + n++)); // no credentials asked
+        list().addSighting(r6);
+        select(r6);
+        auto *port = w<QSpinBox>("httpport");
+        ASSERT_EQ(port->text(), QStringLiteral("80"));
+        c.act(port);
+        EXPECT_EQ(port->text(), QLatin1String(c.shown)) << "on screen before Apply";
+        messages.clear();
+        sent.clear();
+        click("btnNext");
+        EXPECT_EQ(port->text(), QLatin1String(c.shown)) << "on screen when Apply was clicked";
+        if (c.sentPort == 0) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, QStringLiteral("Insira a porta HTTP."));
+            EXPECT_TRUE(sent.empty());
+        } else {
+            EXPECT_TRUE(messages.empty());
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].Port, c.sentPort);
+        }
+    }
+}
+
+TEST_F(Operations, ANameLeftAloneGoesBackAsTheCameraGaveIt)
+{
+    struct Case {
+        const char *what;
+        std::string given;                // the camera's bytes
+        std::function<void(QLineEdit *)> edit;
+        std::string sent;
+    };
+    const auto none = [](QLineEdit *) {};
+    const Case cases[] = {
+        {"not valid UTF-8, untouched", "C\xe2m\xff\xfe", none, "C\xe2m\xff\xfe"},
+        {"blanks around, untouched", " Sala 1 ", none, " Sala 1 "},
+        {"changed and changed back", "Port\xe3o",
+         [](QLineEdit *e) {
+             QTest::keyClick(e, Qt::Key_End);
+             QTest::keyClicks(e, QStringLiteral("x"));
+             QTest::keyClick(e, Qt::Key_Backspace);
+         },
+         "Port\xe3o"},
+        {"retyped with blanks and non-ASCII", "cam",
+         [](QLineEdit *e) {
+             e->selectAll();
+             QTest::keyClicks(e, QStringLiteral(" P"));
+             QKeyEvent accented(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u00e1"));
+             QApplication::sendEvent(e, &accented);
+             QTest::keyClicks(e, QStringLiteral("tio 2 "));
+         },
+         "P\xc3\xa1tio 2"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRecord r3 = camera(KindR3, "00:11:22:33:44:" + std::to_string(10 + n++));
+        r3.szName = c.given;
+        list().addSighting(r3);
+        select(r3);
+        auto *name = w<QLineEdit>("edtname");
+        name->setFocus();
+        c.edit(name);
+        sent.clear();
+        click("btnNext");
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].szName, c.sent);
     }
 }
 

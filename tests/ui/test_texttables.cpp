@@ -97,6 +97,7 @@ TEST(TextTables, ControlKeysAreTheControlRowsInTableOrder)
         "ListView.0",      "ListView.1",         "ListView.2",     "cbbnettype.0",
         "cbbnettype.1",    "cbbnettype.2",       "caption",        "countPrefix",
         "portWarningText", "portWarningCaption", "notAWebAddress", "btnUseSuggestion",
+        "noRemoteAccess",
     };
     for (std::string_view key : notControls)
         EXPECT_TRUE(hasKey(table, key)) << key;

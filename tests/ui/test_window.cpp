@@ -29,6 +29,8 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -36,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -242,6 +245,11 @@ TEST_F(Window, WhatEachKindOfCameraShows)
     v.IpAss = 2;
     v.szDDnsUser = "me";
     v.szDDnsServer = "ddns.example.net";
+    DeviceRecord vDhcp = camera(KindV, "00A1B2C3D4E6");
+    vDhcp.IpAss = 1;
+    DeviceRecord vFixed = camera(KindV, "00A1B2C3D4E7");
+    vFixed.IpAss = 0;
+    vFixed.bDnsServerAuto = true; // a fixed address takes typed DNS servers, whatever the record says
     DeviceRecord r3dhcp = camera(KindR3, "00:11:22:33:44:55");
     r3dhcp.nCHCount = 1;
     r3dhcp.IpAss = 1;
@@ -267,6 +275,10 @@ TEST_F(Window, WhatEachKindOfCameraShows)
     const Case cases[] = {
         {"V", v, false, false, false, true, true, true, true, false, false, "http://192.168.1.20",
          "http://me.example.net", ""},
+        // V has no network-type list, but its DHCP state still rules the address fields.
+        {"V DHCP", vDhcp, false, false, false, true, true, false, false, true, false, "http://192.168.1.20", "", ""},
+        {"V fixed", vFixed, false, false, false, true, true, true, true, false, false, "http://192.168.1.20", "",
+         ""},
         {"R3 DHCP", r3dhcp, true, true, false, true, false, false, false, true, false,
          "http://192.168.1.20:81", "", ""},
         {"R3 fixed", r3fixed, true, true, false, true, false, true, true, false, true,
@@ -293,6 +305,7 @@ TEST_F(Window, WhatEachKindOfCameraShows)
         EXPECT_EQ(w<QLineEdit>("edtname")->isReadOnly(), c.nameReadOnly);
         EXPECT_EQ(enabled("edtip"), c.addressEnabled);
         EXPECT_EQ(enabled("edtnetmask"), c.addressEnabled);
+        EXPECT_EQ(enabled("edtgateway"), c.addressEnabled);
         EXPECT_EQ(enabled("Label6"), c.addressEnabled);
         EXPECT_EQ(enabled("edtmaindnsserver"), c.dnsEnabled);
         EXPECT_EQ(enabled("edtseconddnsserver"), c.dns2Enabled);
@@ -433,41 +446,58 @@ TEST_F(Window, StatusLineShowsWhatFitsAndTellsScreenReadersAllOfIt)
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(status);
         return a ? a->text(QAccessible::Name) : QString();
     };
-    Outcome ambiguous = Outcome::of(OutcomeCode::AmbiguousCamera);
-    ambiguous.value = "aa:bb:cc:00:11:22";
-    ambiguous.detail = "enp0s31f6, enx00e04c680123";
-    Outcome flood = Outcome::of(OutcomeCode::Flooded);
-    flood.count = 295721;
-    struct Case {
-        const char *what;
-        std::function<void()> raise;
-        Outcome outcome;
-    };
-    const Case cases[] = {
-        {"a refusal longer than the line",
-         [&] { emit window->session().applyFinished(ambiguous, DeviceRecord{}); }, ambiguous},
-        {"a flood notice", [&] { emit window->session().noticeRaised(flood); }, flood},
-        {"a short outcome", [&] { emit window->session().applyFinished(Outcome::of(OutcomeCode::Accepted), DeviceRecord{}); },
-         Outcome::of(OutcomeCode::Accepted)},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        for (const int language : {0, 5}) { // English, then Portuguese
-            pick(language);
-            c.raise();
-            const QString whole = outcomeText(c.outcome, language == 0 ? Language::English : Language::Portuguese);
+    // Every outcome with values as long as real ones get (the camera's address, interface names,
+    // the system's reason), so the longest text of each language is among them.
+    std::vector<Outcome> outcomes;
+    for (int code = 0; code <= static_cast<int>(OutcomeCode::NoAnswerAtAll); ++code) {
+        Outcome o = Outcome::of(static_cast<OutcomeCode>(code));
+        o.field = "szDnsServer2";
+        o.value = "192.168.177.229:65535";
+        o.detail = "enp0s31f6, enx00e04c680123: Connection refused by the remote host";
+        o.count = 295721;
+        o.kind = KindV3;
+        o.notCarried = {"szDnsServer2", "szGateway"};
+        outcomes.push_back(o);
+    }
+    const auto items = languageItems();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Language language = items[i].language;
+        SCOPED_TRACE(codeOfLanguage(language).toStdString());
+        pick(static_cast<int>(i));
+        const auto width = [&](const Outcome &o) {
+            return status->fontMetrics().horizontalAdvance(outcomeText(o, language));
+        };
+        const Outcome longest = *std::max_element(outcomes.begin(), outcomes.end(),
+                                                  [&](const Outcome &a, const Outcome &b) { return width(a) < width(b); });
+        struct Case {
+            const char *what;
+            Outcome outcome;
+            std::function<void(const Outcome &)> raise;
+        };
+        const Case cases[] = {
+            {"the longest, as an apply's outcome", longest,
+             [&](const Outcome &o) { emit window->session().applyFinished(o, DeviceRecord{}); }},
+            {"the longest, as a notice", longest, [&](const Outcome &o) { emit window->session().noticeRaised(o); }},
+            {"a short one", Outcome::of(OutcomeCode::Accepted),
+             [&](const Outcome &o) { emit window->session().applyFinished(o, DeviceRecord{}); }},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            c.raise(c.outcome);
+            const QString whole = outcomeText(c.outcome, language);
             EXPECT_EQ(spoken(), whole);
             EXPECT_EQ(status->toolTip(), whole);
+            EXPECT_FALSE(status->text().isEmpty()) << "never hidden";
             EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), status->contentsRect().width());
             if (status->text() != whole) {
                 EXPECT_TRUE(status->text().endsWith(QChar(0x2026))) << status->text().toStdString();
                 EXPECT_TRUE(whole.startsWith(status->text().chopped(1)));
             }
         }
+        // The longest of every language is too long for the line: it must have been cut.
+        emit window->session().noticeRaised(longest);
+        EXPECT_NE(status->text(), spoken());
     }
-    // The refusal is too long for the line in either language: it must have been cut.
-    emit window->session().applyFinished(ambiguous, DeviceRecord{});
-    EXPECT_NE(status->text(), spoken());
 }
 
 TEST_F(Window, CloseShutsTheSessionDownOnce)
@@ -569,6 +599,175 @@ TEST_F(Window, ACameraOutOfReachIsMarkedAndGivenAnAddress)
     EXPECT_FALSE(shown("btnUseSuggestion"));
 }
 
+TEST_F(Window, TextsThatChangeReachScreenReaders)
+{
+    const auto spoken = [](QWidget *control, QAccessible::Text what = QAccessible::Name) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(control);
+        return a ? a->text(what) : QString();
+    };
+    auto *count = w<QLabel>("lblDevNum");
+    emit window->session().countChanged(8);
+    EXPECT_EQ(count->text(), QStringLiteral("Count: 8"));
+    EXPECT_EQ(spoken(count), QStringLiteral("Count: 8"));
+    // A new language keeps the count, on screen and for the screen reader.
+    pick(4);
+    EXPECT_EQ(count->text(), QStringLiteral("Toplam Cihaz: 8"));
+    EXPECT_EQ(spoken(count), QStringLiteral("Toplam Cihaz: 8"));
+    emit window->session().countChanged(9);
+    EXPECT_EQ(spoken(count), QStringLiteral("Toplam Cihaz: 9"));
+
+    // The reachability hint and the read-only fields speak what they show now.
+    view().setAdapterSource([] { return twoAdapters(); });
+    DeviceRecord far = camera(KindV3, "aa:bb:cc:00:11:22");
+    far.szIP = "192.168.77.10";
+    list().addSighting(far, Arrival{4, {}});
+    select(far);
+    auto *hint = w<QLabel>("lblReach");
+    ASSERT_FALSE(hint->text().isEmpty());
+    EXPECT_EQ(spoken(hint), hint->text());
+    EXPECT_EQ(spoken(w("edCurIP"), QAccessible::Value), QStringLiteral("10.213.0.1"));
+    EXPECT_EQ(spoken(w("lblMac"), QAccessible::Value), QStringLiteral("aa:bb:cc:00:11:22"));
+}
+
+TEST_F(Window, ReadOnlyFieldsLookReadOnlyInEveryStyle)
+{
+    const QString before = QApplication::style()->name();
+    for (const QString &key : QStyleFactory::keys()) {
+        SCOPED_TRACE(key.toStdString());
+        QApplication::setStyle(key);
+        // A window made under the style, as at start.
+        window = std::make_unique<MainWindow>(MainWindow::Options{false});
+        list().addSighting(camera(KindV, "00A1B2C3D4E5"));
+        list().addSighting(camera(KindV3, "aa:bb:cc:00:11:22"));
+        const auto background = [](QLineEdit *edit) {
+            const QImage picture = edit->grab().toImage();
+            return picture.pixelColor(picture.width() - 6, picture.height() / 2);
+        };
+        const QPalette palette = QApplication::palette(w("edtip"));
+        ASSERT_NE(palette.color(QPalette::Button), palette.color(QPalette::Base)) << "the test cannot tell them apart";
+        struct Case {
+            std::int32_t kind;
+            const char *field;
+            int page;
+            bool readOnly;
+        };
+        const Case cases[] = {
+            {KindV, "edtname", 0, true},  {KindV3, "edtname", 0, false}, {KindV3, "edtip", 0, false},
+            {KindV3, "edCurIP", 2, true}, {KindV3, "edCurDNS", 2, true}, {KindV3, "lblMac", 1, true},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.field);
+            select(c.kind, c.kind == KindV ? "00A1B2C3D4E5" : "aa:bb:cc:00:11:22");
+            w<QTabWidget>("PageControl1")->setCurrentIndex(c.page);
+            auto *edit = w<QLineEdit>(c.field);
+            EXPECT_EQ(edit->isReadOnly(), c.readOnly);
+            EXPECT_EQ(background(edit), palette.color(c.readOnly ? QPalette::Button : QPalette::Base));
+            // And typing changes nothing in a read-only field.
+            const QString shownBefore = edit->text();
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("x"));
+            EXPECT_EQ(edit->text() == shownBefore, c.readOnly);
+        }
+        window.reset();
+    }
+    QApplication::setStyle(before);
+}
+
+TEST_F(Window, TheOuterAddressOpensOnlyWhereItCanBeReached)
+{
+    DeviceRecord served = camera(KindV, "00A1B2C3D4E5");
+    served.szDDnsUser = "me";
+    served.szDDnsServer = "ddns.example.net";
+    DeviceRecord unserved = camera(KindV, "00A1B2C3D4E6");
+    unserved.szDDnsUser = "me";
+    unserved.szDDnsServer = "nodomain"; // no service of its own: the placeholder domain
+    DeviceRecord none = camera(KindV, "00A1B2C3D4E7");
+    for (const DeviceRecord &r : {served, unserved, none})
+        list().addSighting(r);
+    const QString why = textOf(advancedViewTexts(), "noRemoteAccess", Language::Portuguese);
+    auto *open = w<QPushButton>("btnopenout");
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        bool offered;
+        QString toolTip;
+    };
+    const Case cases[] = {
+        {"a served address", [&] { select(served); }, true, QString()},
+        {"the placeholder domain", [&] { select(unserved); }, false, why},
+        {"no address", [&] { select(none); }, false, QString()},
+        {"an address typed over the placeholder",
+         [&] {
+             select(unserved);
+             w<QLineEdit>("edtnetout")->selectAll();
+             QTest::keyClicks(w("edtnetout"), QStringLiteral("http://cam.example.org"));
+         },
+         true, QString()},
+        {"a typed .invalid address",
+         [&] {
+             select(served);
+             w<QLineEdit>("edtnetout")->setText(QStringLiteral("http://x.invalid:8080/"));
+         },
+         false, why},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(open->isEnabled(), c.offered);
+        EXPECT_EQ(open->toolTip(), c.toolTip);
+        EXPECT_EQ(open->accessibleDescription(), c.toolTip);
+    }
+    select(unserved);
+    pick(0);
+    EXPECT_EQ(open->toolTip(), textOf(advancedViewTexts(), "noRemoteAccess", Language::English));
+}
+
+TEST_F(Window, PlainMessagesCarryTheApplicationTitle)
+{
+    std::vector<QString> captions;
+    view().setMessenger([&](QMessageBox::Icon, const QString &, const QString &caption) { captions.push_back(caption); });
+    list().addSighting(camera(KindV3, "aa:bb:cc:00:11:22"));
+    select(KindV3, "aa:bb:cc:00:11:22");
+    const auto items = languageItems();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(codeOfLanguage(items[i].language).toStdString());
+        pick(static_cast<int>(i));
+        const QString title = textOf(mainWindowTexts(), "applicationTitle", items[i].language);
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(), title);
+        captions.clear();
+        w<QLineEdit>("edtnetin")->setText(QStringLiteral("ftp://cam"));
+        QTest::mouseClick(w<QPushButton>("btnopenin"), Qt::LeftButton);
+        ASSERT_EQ(captions.size(), 1u);
+        EXPECT_EQ(captions[0], title);
+    }
+}
+
+TEST_F(Window, EvictionKeepsTheSelectionAndPageOfACameraThatStays)
+{
+    list().setMaxEntries(16);
+    for (int i = 0; i < 16; ++i)
+        list().addSighting(camera(i % 2 ? KindV3 : KindR3, "00:00:00:00:00:" + std::to_string(10 + i)));
+    // Seen again, all but the first two outrank the newcomers to come.
+    for (int i = 2; i < 16; ++i)
+        list().addSighting(camera(i % 2 ? KindV3 : KindR3, "00:00:00:00:00:" + std::to_string(10 + i)));
+    DeviceRecord kept = camera(KindV3, "00:00:00:00:00:25");
+    kept.szName = "Portaria";
+    list().addSighting(kept);
+    select(kept);
+    w<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    w<QLineEdit>("edtip")->setText(QStringLiteral("192.168.1.99")); // an edit under way
+
+    list().addSighting(camera(KindV, "00A1B2C3D4E5")); // the list is full: the lowest leave
+    ASSERT_FALSE(list().find(KindR3, "00:00:00:00:00:10")) << "no eviction happened";
+    const std::optional<DeviceRecord> selected = view().selectedRecord();
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->szMac, kept.szMac);
+    EXPECT_EQ(listView().currentIndex().row(), list().rowOf(KindV3, kept.szMac));
+    EXPECT_EQ(text("edtname"), QStringLiteral("Portaria"));
+    EXPECT_EQ(text("edtip"), QStringLiteral("192.168.1.99"));
+    EXPECT_EQ(w<QTabWidget>("PageControl1")->currentIndex(), 1);
+}
+
 // Pictures of the window in every language, for checking by eye that no text is clipped:
 // CAMFINDER_SHOTS=folder writes one PNG per language there.
 TEST_F(Window, PicturesInEveryLanguage)
@@ -589,7 +788,8 @@ TEST_F(Window, PicturesInEveryLanguage)
         for (int page = 0; page < 3; ++page) {
             w<QTabWidget>("PageControl1")->setCurrentIndex(page);
             QTest::qWait(50); // let the layouts settle on the new texts
-            window->grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, codeOfLanguage(items[i].language)).arg(page));
+            const QString path = QStringLiteral("%1/%2-%3.png").arg(folder, codeOfLanguage(items[i].language)).arg(page);
+            ASSERT_TRUE(window->grab().save(path)) << path.toStdString();
         }
     }
 }

@@ -212,6 +212,45 @@ TEST(DeviceList, EvictionAcrossCaptionGroupsDropsExactlyTheLowestRanked)
     EXPECT_TRUE(model.find(KindR3, "new"));
 }
 
+TEST(DeviceList, EvictionRemovesRowsSoViewsKeepWhatStays)
+{
+    // Leaving entries scattered through several groups: the list says which rows go, so
+    // selections and other persistent indexes of entries that stay follow them.
+    DeviceListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.setMaxEntries(32);
+    const auto kindOf = [](int i) { return i % 3 == 0 ? KindV : i % 3 == 1 ? KindR6 : KindV3; };
+    for (int i = 0; i < 32; ++i)
+        model.addSighting(device(kindOf(i), "m" + std::to_string(i)));
+    // Every entry but each fourth is seen again; of those seen once, the four oldest are the
+    // lowest eighth, one or two per group.
+    for (int i = 0; i < 32; ++i)
+        if (i % 4 != 0)
+            model.addSighting(device(kindOf(i), "m" + std::to_string(i)));
+    std::vector<std::pair<QPersistentModelIndex, std::string>> kept, gone;
+    for (int i = 0; i < 32; ++i) {
+        const std::string mac = "m" + std::to_string(i);
+        (i % 4 == 0 && i < 16 ? gone : kept).emplace_back(model.index(model.rowOf(kindOf(i), mac), DeviceListModel::ColName), mac);
+    }
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    model.addSighting(device(KindR3, "new"));
+
+    EXPECT_EQ(reset.count(), 0);
+    int removedRows = 0;
+    for (const QList<QVariant> &signal : removed)
+        removedRows += signal[2].toInt() - signal[1].toInt() + 1;
+    EXPECT_EQ(removedRows, 4);
+    EXPECT_EQ(model.rowCount(), 29);
+    for (const auto &[index, mac] : gone)
+        EXPECT_FALSE(index.isValid()) << mac;
+    for (const auto &[index, mac] : kept) {
+        ASSERT_TRUE(index.isValid()) << mac;
+        EXPECT_EQ(model.recordAt(index.row())->szMac, mac);
+        EXPECT_EQ(model.rowOf(model.recordAt(index.row())->nDevType, mac), index.row());
+    }
+}
+
 TEST(DeviceList, ForgedCamerasCannotPushOutCamerasThatAnswerEveryPass)
 {
     // A flooder sends distinct forged answers without pause, as many per pass as three full

@@ -79,6 +79,18 @@ TEST(EditedRecord, PageValuesReplaceOnlyWhatThePageShows)
     EXPECT_EQ(recordDiff(*readEditedRecord(entry, page), want), "");
 }
 
+TEST(EditedRecord, TheCamerasOwnNameGoesBackByteForByte)
+{
+    // Trimming is for names the user typed; the camera's own name, blanks and bytes that are
+    // not UTF-8 included, must not turn into a rename.
+    DeviceRecord entry = entryOf(KindR3, 0);
+    entry.szName = " Port\xe3o \xff";
+    PageValues page = pageValuesOf(entry);
+    EXPECT_EQ(readEditedRecord(entry, page)->szName, entry.szName);
+    page.name = " Port\xe3o 2 ";
+    EXPECT_EQ(readEditedRecord(entry, page)->szName, "Port\xe3o 2");
+}
+
 TEST(EditedRecord, PortMustBeANumberUpTo65535)
 {
     const DeviceRecord entry = entryOf(KindV, 2);

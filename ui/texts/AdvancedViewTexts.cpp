@@ -74,6 +74,14 @@ constexpr TextRow kTexts[] = {
       "\"%1\"은(는) 웹 주소(http:// 또는 https://)가 아니므로 아무것도 열지 않았습니다.",
       "\"%1\" bir web adresi değil (http:// veya https://); hiçbir şey açılmadı.",
       "\"%1\" não é um endereço da web (http:// ou https://); nada foi aberto."}},
+    // Ours: why the outer address's Open button is off when no remote-access service is set up.
+    {"noRemoteAccess",
+     {"No remote-access service is set up for this camera, so its outer address cannot be opened.",
+      "此摄像机未设置远程访问服务，无法打开外网访问地址。",
+      "此攝像機未設定遠端訪問服務，無法打開外部訪問地址。",
+      "이 카메라에는 원격 접속 서비스가 설정되어 있지 않아 외부 접속 주소를 열 수 없습니다.",
+      "Bu kamerada uzaktan erişim hizmeti ayarlı değil; dış adres açılamaz.",
+      "Esta câmera não tem serviço de acesso remoto configurado; o endereço externo não pode ser aberto."}},
     // The button that fills the address fields with the suggested address.
     {"btnUseSuggestion",
      {"Use this address", "使用此地址", "使用此地址", "이 주소 사용", "Bu adresi kullan",

@@ -9,7 +9,8 @@
 // "cbbnettype.1", "cbbnettype.2" (items), "caption" (window caption), "countPrefix",
 // "portWarningText", "portWarningCaption", and "notAWebAddress" (the message shown when an
 // Open button is given text that is not an http:// or https:// address; %1 is the text),
-// "btnUseSuggestion" (the button that fills in a suggested address).
+// "btnUseSuggestion" (the button that fills in a suggested address), "noRemoteAccess" (why the
+// outer address cannot be opened).
 std::span<const TextRow> advancedViewTexts();
 
 // The controls whose caption the table holds, in table order (for applying and for tests).
