@@ -137,6 +137,12 @@ Arrival DeviceListModel::arrivalOf(std::int32_t kind, std::string_view mac) cons
     return e ? Arrival{e->interfaceIndex, e->source} : Arrival{};
 }
 
+std::uint32_t DeviceListModel::sightingsOf(std::int32_t kind, std::string_view mac) const
+{
+    const Entry *e = lookup(kind, mac);
+    return e ? e->sightings : 0;
+}
+
 Arrival DeviceListModel::arrivalAt(int row) const
 {
     const Entry *e = entryAt(row);

@@ -89,6 +89,8 @@ public:
     // Where the entry's last answer came from; a default Arrival when there is no such entry.
     Arrival arrivalOf(std::int32_t kind, std::string_view mac) const;
     Arrival arrivalAt(int row) const;
+    // How many answers the entry has had since it was listed; 0 when there is no such entry.
+    std::uint32_t sightingsOf(std::int32_t kind, std::string_view mac) const;
 
     // The column captions, set by the presenter for its language.
     void setColumnCaptions(const QString &type, const QString &name, const QString &ip);

@@ -34,7 +34,14 @@ enum class OutcomeCode {
     ListFull,           // count: entries dropped from the full list in one pass
     ReceiveBufferSmall, // count: the receive buffer granted, in KiB; value: the remedy
     NoAnswerAtAll,      // a pass got no answer with an interface up; value: how to allow them
+    // What the camera's discovery answers showed after a setting went out:
+    Confirmed,          // every value asked for is reported
+    NotApplied,         // the camera still reports its old values
+    PartlyApplied,      // value: the record field names still differing, comma-separated
+    NotSeen,            // count: seconds waited; value: the address it should have; detail:
+                        // "reachable" when this PC can reach that address
 };
+inline constexpr OutcomeCode kLastOutcomeCode = OutcomeCode::NotSeen;
 
 struct Outcome {
     OutcomeCode code = OutcomeCode::NothingToChange;
@@ -50,7 +57,8 @@ struct Outcome {
     bool succeeded() const
     {
         return code == OutcomeCode::Sent || code == OutcomeCode::Accepted ||
-               code == OutcomeCode::InformationRead || code == OutcomeCode::NothingToChange;
+               code == OutcomeCode::InformationRead || code == OutcomeCode::NothingToChange ||
+               code == OutcomeCode::Confirmed;
     }
 
     static Outcome of(OutcomeCode code) { return Outcome{code, {}, {}, {}, 0, 0, {}}; }

@@ -224,10 +224,13 @@ void checkReachability(const DeviceListModel &list, const std::vector<Reachabili
             if (t)
                 taken.push_back(*t);
     }
+    std::vector<std::uint32_t> proposed;
     for (std::size_t row = 0; row < listed.size(); ++row) {
         const ReachabilityHint &hint = hints[row];
         const int arrival = list.arrivalAt(static_cast<int>(row)).interfaceIndex;
-        check(hint == reachabilityOf(listed[row], arrival, adapters, listed),
+        // The same but for the address proposed, which is each camera's own in a list.
+        const ReachabilityHint single = reachabilityOf(listed[row], arrival, adapters, listed);
+        check(hint.kind == single.kind && hint.adapterName() == single.adapterName(),
               "the list's hint differs from the one-camera hint");
         const std::optional<std::uint32_t> ip = addressOf(listed[row].szIP);
         const bool inSubnet = ip && std::any_of(subnets.begin(), subnets.end(),
@@ -259,10 +262,14 @@ void checkReachability(const DeviceListModel &list, const std::vector<Reachabili
                   "a suggestion that is the network or broadcast address");
         check(std::find(taken.begin(), taken.end(), *suggested) == taken.end(),
               "a suggestion that is the PC's address or a gateway");
+        check(std::find(proposed.begin(), proposed.end(), *suggested) == proposed.end(),
+              "one address proposed to two cameras");
+        proposed.push_back(*suggested);
         for (const DeviceRecord &r : listed)
             check(addressOf(r.szIP) != suggested, "a suggestion a listed camera has");
-        check(hint.suggestedMask() == home->adapter->mask && hint.suggestedGateway() == home->adapter->gateway,
-              "a suggestion with another adapter's mask or gateway");
+        const std::optional<std::uint32_t> gateway = addressOf(hint.suggestedGateway());
+        check(hint.suggestedMask() == home->adapter->mask && gateway && home->holds(*gateway),
+              "a suggestion with another adapter's mask or a gateway outside the subnet");
     }
 }
 

@@ -99,14 +99,26 @@ int CameraEngine::arrivalInterface(const DeviceRecord &current) const
     return m_list->arrivalOf(current.nDevType, current.szMac).interfaceIndex;
 }
 
+std::optional<Outcome> CameraEngine::refusalIn(const SettingCommands &commands) const
+{
+    std::optional<Outcome> out;
+    if (commands.badAddress)
+        out = Outcome::badField(commands.badAddress->field, commands.badAddress->value);
+    else if (commands.datagrams.empty())
+        out = Outcome::of(OutcomeCode::NothingToChange);
+    if (out) {
+        out->kind = m_family.kind;
+        out->notCarried = commands.notCarried;
+    }
+    return out;
+}
+
 void CameraEngine::finishUdpSetting(const SettingCommands &commands, QUdpSocket &socket,
                                     const std::function<bool(const QByteArray &)> &sendOne)
 {
     Outcome out;
-    if (commands.badAddress) {
-        out = Outcome::badField(commands.badAddress->field, commands.badAddress->value);
-    } else if (commands.datagrams.empty()) {
-        out = Outcome::of(OutcomeCode::NothingToChange);
+    if (const std::optional<Outcome> refusal = refusalIn(commands)) {
+        out = *refusal;
     } else {
         out = Outcome::sent(0);
         for (const QByteArray &datagram : commands.datagrams) {

@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -52,6 +53,16 @@ public:
     virtual void apply(const DeviceRecord &current, const DeviceRecord &edited,
                        const Credentials &credentials) = 0;
 
+    // What apply would end with before sending anything (a bad address, nothing to change),
+    // so it can be told before credentials are asked for; nothing when it would send (or when
+    // the engine cannot tell beforehand).
+    virtual std::optional<Outcome> check(const DeviceRecord &current, const DeviceRecord &edited) const
+    {
+        Q_UNUSED(current);
+        Q_UNUSED(edited);
+        return std::nullopt;
+    }
+
     // What arrived since the last call: the number of datagrams and, per sender, how many
     // (the busiest first, at most a few); the counts start again.
     struct Traffic {
@@ -76,6 +87,8 @@ protected:
     // The interface the camera's last answer came in on; 0 when unknown.
     int arrivalInterface(const DeviceRecord &current) const;
 
+    // The outcome that commands end a setting with before anything is sent, if any.
+    std::optional<Outcome> refusalIn(const SettingCommands &commands) const;
     // Sends built setting commands one by one with sendOne (which returns whether the datagram
     // went out) and emits the outcome: the bad address, nothing to change, a failed send or
     // the number sent. socket supplies the system's reason when a send fails.

@@ -32,6 +32,11 @@ void R3Engine::sendDiscovery(const SendInterfaces &interfaces)
                     interfaces.multicast);
 }
 
+std::optional<Outcome> R3Engine::check(const DeviceRecord &current, const DeviceRecord &edited) const
+{
+    return refusalIn(r3SettingCommands(current, edited, m_clientId, {}));
+}
+
 void R3Engine::apply(const DeviceRecord &current, const DeviceRecord &edited,
                      const Credentials &credentials)
 {

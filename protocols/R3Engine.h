@@ -23,6 +23,7 @@ public:
     // Sends the commands for the groups of settings that differ, on the camera's interface.
     void apply(const DeviceRecord &current, const DeviceRecord &edited,
                const Credentials &credentials) override;
+    std::optional<Outcome> check(const DeviceRecord &current, const DeviceRecord &edited) const override;
 
 private:
     bool handleDatagram(QByteArrayView data, const Arrival &arrival) override;

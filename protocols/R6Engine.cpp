@@ -28,6 +28,11 @@ void R6Engine::queryDevice(const DeviceRecord &dev)
     QTimer::singleShot(110, this, [this, dev] { sendQuery(dev, R6WebVersion); });
 }
 
+std::optional<Outcome> R6Engine::check(const DeviceRecord &current, const DeviceRecord &edited) const
+{
+    return refusalIn(encodeR6Modify(current, edited));
+}
+
 void R6Engine::apply(const DeviceRecord &current, const DeviceRecord &edited, const Credentials &)
 {
     const SettingCommands commands = encodeR6Modify(current, edited);

@@ -23,6 +23,7 @@ public:
     // R6 settings carry no credentials.
     void apply(const DeviceRecord &current, const DeviceRecord &edited,
                const Credentials &credentials) override;
+    std::optional<Outcome> check(const DeviceRecord &current, const DeviceRecord &edited) const override;
 
 signals:
     // A query answer reached a listed entry; record is the entry's record after the merge,

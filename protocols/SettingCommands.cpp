@@ -18,8 +18,10 @@ std::vector<std::pair<std::string_view, FieldRef>> fieldsOf(const DeviceRecord &
 
 } // namespace
 
-std::vector<std::string> changedFields(const DeviceRecord &current, const DeviceRecord &edited,
-                                       std::initializer_list<std::string_view> fields)
+namespace {
+
+template <typename Wanted>
+std::vector<std::string> changedAmong(const DeviceRecord &current, const DeviceRecord &edited, const Wanted &fields)
 {
     const auto before = fieldsOf(current);
     const auto after = fieldsOf(edited);
@@ -33,4 +35,18 @@ std::vector<std::string> changedFields(const DeviceRecord &current, const Device
             out.emplace_back(before[i].first);
     }
     return out;
+}
+
+} // namespace
+
+std::vector<std::string> changedFields(const DeviceRecord &current, const DeviceRecord &edited,
+                                       std::initializer_list<std::string_view> fields)
+{
+    return changedAmong(current, edited, fields);
+}
+
+std::vector<std::string> changedFields(const DeviceRecord &current, const DeviceRecord &edited,
+                                       const std::vector<std::string> &fields)
+{
+    return changedAmong(current, edited, fields);
 }

@@ -23,3 +23,5 @@ struct SettingCommands {
 // record order.
 std::vector<std::string> changedFields(const DeviceRecord &current, const DeviceRecord &edited,
                                        std::initializer_list<std::string_view> fields);
+std::vector<std::string> changedFields(const DeviceRecord &current, const DeviceRecord &edited,
+                                       const std::vector<std::string> &fields);

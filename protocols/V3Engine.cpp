@@ -25,21 +25,37 @@ void V3Engine::finish(Outcome outcome)
     emit applyFinished(outcome);
 }
 
+std::optional<Outcome> V3Engine::check(const DeviceRecord &current, const DeviceRecord &edited) const
+{
+    std::optional<Outcome> out;
+    if (!v3SettingsDiffer(current, edited)) {
+        out = Outcome::of(OutcomeCode::NothingToChange);
+    } else if (const auto bad = firstBadAddress(edited)) {
+        out = Outcome::badField(bad->field, bad->value);
+    } else if (!bytesFromDotted(current.szIP)) {
+        // The camera's own address must be sound before a request is addressed to it.
+        out = Outcome::of(OutcomeCode::BadCameraAddress);
+        out->value = current.szIP;
+    }
+    if (out) {
+        out->kind = KindV3;
+        out->notCarried = notCarriedBy(current, edited);
+    }
+    return out;
+}
+
+std::vector<std::string> V3Engine::notCarriedBy(const DeviceRecord &current, const DeviceRecord &edited)
+{
+    // The request sets a fixed address and has no name or DNS mode.
+    return changedFields(current, edited, {"szName", "IpAss", "bDnsServerAuto"});
+}
+
 void V3Engine::apply(const DeviceRecord &current, const DeviceRecord &edited,
                      const Credentials &credentials)
 {
-    // The request sets a fixed address and has no name or DNS mode.
-    m_notCarried = changedFields(current, edited, {"szName", "IpAss", "bDnsServerAuto"});
-    if (!v3SettingsDiffer(current, edited))
-        return finish(Outcome::of(OutcomeCode::NothingToChange));
-    if (const auto bad = firstBadAddress(edited))
-        return finish(Outcome::badField(bad->field, bad->value));
-    // The camera's own address must be sound before a request is addressed to it.
-    if (!bytesFromDotted(current.szIP)) {
-        Outcome out = Outcome::of(OutcomeCode::BadCameraAddress);
-        out.value = current.szIP;
-        return finish(out);
-    }
+    m_notCarried = notCarriedBy(current, edited);
+    if (const std::optional<Outcome> refusal = check(current, edited))
+        return finish(*refusal);
     const std::string reboot = v3RebootUrl(current, credentials);
     m_http->get(v3SettingsUrl(current, edited, credentials), [this, reboot](HttpResult settings) {
         if (!settings.ok)

@@ -20,8 +20,10 @@ public:
     // BadField, BadCameraAddress or the exchange's failure.
     void apply(const DeviceRecord &current, const DeviceRecord &edited,
                const Credentials &credentials) override;
+    std::optional<Outcome> check(const DeviceRecord &current, const DeviceRecord &edited) const override;
 
 private:
+    static std::vector<std::string> notCarriedBy(const DeviceRecord &current, const DeviceRecord &edited);
     bool handleDatagram(QByteArrayView data, const Arrival &arrival) override;
     void finish(Outcome outcome);
 

@@ -16,6 +16,7 @@ public:
     // carries the whole page, so current is only needed to find that interface.
     void apply(const DeviceRecord &current, const DeviceRecord &edited,
                const Credentials &credentials) override;
+    std::optional<Outcome> check(const DeviceRecord &current, const DeviceRecord &edited) const override;
 
 private:
     bool handleDatagram(QByteArrayView data, const Arrival &arrival) override;

@@ -2,6 +2,8 @@
 
 #include "core/DeviceFamily.h"
 
+#include <QStringList>
+
 #include <array>
 #include <cstddef>
 
@@ -46,6 +48,11 @@ enum class Message {
     ReceiveBufferSmall,
     NoAnswerAtAll,
     NotCarried,
+    Confirmed,
+    NotApplied,
+    PartlyApplied,
+    NotSeenReachable,
+    NotSeenElsewhere,
 };
 
 const MessageRow<Message> kMessages[] = {
@@ -217,6 +224,37 @@ const MessageRow<Message> kMessages[] = {
       "응답한 카메라가 없습니다. 방화벽이 응답을 막고 있을 수 있습니다(허용: %1)",
       "hiçbir kamera yanıt vermedi; bir güvenlik duvarı yanıtları engelliyor olabilir (izin verin: %1)",
       "nenhuma câmera respondeu; um firewall pode estar descartando as respostas (libere: %1)"}},
+    {Message::Confirmed,
+     {"confirmed: the camera now reports the new settings", "已确认：摄像机现在报告新的设置",
+      "已確認：攝像機現在報告新的設置", "확인됨: 카메라가 이제 새 설정을 알립니다",
+      "onaylandı: kamera artık yeni ayarları bildiriyor",
+      "confirmado: a câmera agora informa as novas configurações"}},
+    {Message::NotApplied,
+     {"not applied: the camera still reports its old settings (wrong user name or password, or refused)",
+      "未生效：摄像机仍报告旧的设置（用户名或密码错误，或被拒绝）",
+      "未生效：攝像機仍報告舊的設置（用戶名或密碼錯誤，或被拒絕）",
+      "적용되지 않음: 카메라가 아직 이전 설정을 알립니다(사용자 이름이나 비밀번호가 틀렸거나 거부됨)",
+      "uygulanmadı: kamera hâlâ eski ayarlarını bildiriyor (kullanıcı adı veya parola yanlış ya da reddedildi)",
+      "não aplicado: a câmera ainda informa as configurações antigas (usuário ou senha errados, ou recusado)"}},
+    {Message::PartlyApplied,
+     {"partly applied: the camera still reports other values for %1", "部分生效：摄像机报告的 %1 仍不同",
+      "部分生效：攝像機報告的 %1 仍不同", "일부만 적용됨: 카메라가 %1 항목을 다르게 알립니다",
+      "kısmen uygulandı: kamera %1 için hâlâ başka değerler bildiriyor",
+      "aplicado em parte: a câmera ainda informa outros valores para %1"}},
+    {Message::NotSeenReachable,
+     {"not seen: the camera did not answer within %1 s (it may be restarting); it should now be at %2, which this PC can reach",
+      "未见应答：摄像机在 %1 秒内没有应答（可能正在重启）；它现在应在 %2，本机可以访问",
+      "未見應答：攝像機在 %1 秒內沒有應答（可能正在重啟）；它現在應在 %2，本機可以訪問",
+      "응답 없음: 카메라가 %1초 안에 응답하지 않았습니다(재시작 중일 수 있음). 이제 %2에 있어야 하며 이 PC에서 접근할 수 있습니다",
+      "görülmedi: kamera %1 s içinde yanıt vermedi (yeniden başlıyor olabilir); şimdi %2 adresinde olmalı, bu bilgisayar oraya ulaşabilir",
+      "não vista: a câmera não respondeu em %1 s (pode estar reiniciando); agora deve estar em %2, que este PC alcança"}},
+    {Message::NotSeenElsewhere,
+     {"not seen: the camera did not answer within %1 s; it should now be at %2, outside this PC's subnets",
+      "未见应答：摄像机在 %1 秒内没有应答；它现在应在 %2，不在本机的子网内",
+      "未見應答：攝像機在 %1 秒內沒有應答；它現在應在 %2，不在本機的子網內",
+      "응답 없음: 카메라가 %1초 안에 응답하지 않았습니다. 이제 %2에 있어야 하며 이 PC의 서브넷 밖입니다",
+      "görülmedi: kamera %1 s içinde yanıt vermedi; şimdi bu bilgisayarın alt ağları dışındaki %2 adresinde olmalı",
+      "não vista: a câmera não respondeu em %1 s; agora deve estar em %2, fora das sub-redes deste PC"}},
     {Message::NotCarried,
      {"; %1 not carried by %2 cameras", "；%2 摄像机不支持 %1", "；%2 攝像機不支持 %1",
       "; %1 항목은 %2 카메라에 전달되지 않습니다", "; %1, %2 kameralarına iletilmez",
@@ -361,6 +399,19 @@ QString mainText(const Outcome &o, Language l)
         return format(Message::ReceiveBufferSmall, l, count, utf8(o.value));
     case OutcomeCode::NoAnswerAtAll:
         return format(Message::NoAnswerAtAll, l, utf8(o.value));
+    case OutcomeCode::Confirmed:
+        return format(Message::Confirmed, l);
+    case OutcomeCode::NotApplied:
+        return format(Message::NotApplied, l);
+    case OutcomeCode::PartlyApplied: {
+        QStringList labels;
+        for (const QString &field : utf8(o.value).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            labels << fieldLabel(field.toStdString(), l);
+        return format(Message::PartlyApplied, l, labels.join(QStringLiteral(", ")));
+    }
+    case OutcomeCode::NotSeen:
+        return format(o.detail == "reachable" ? Message::NotSeenReachable : Message::NotSeenElsewhere, l, count,
+                      utf8(o.value));
     }
     return {};
 }
@@ -441,6 +492,14 @@ const char *outcomeCodeName(OutcomeCode code)
         return "receive-buffer-small";
     case OutcomeCode::NoAnswerAtAll:
         return "no-answer-at-all";
+    case OutcomeCode::Confirmed:
+        return "confirmed";
+    case OutcomeCode::NotApplied:
+        return "not-applied";
+    case OutcomeCode::PartlyApplied:
+        return "partly-applied";
+    case OutcomeCode::NotSeen:
+        return "not-seen";
     }
     return "unknown";
 }

@@ -83,22 +83,29 @@ bool sameEntry(const DeviceRecord &a, const DeviceRecord &b)
     return a.nDevType == b.nDevType && a.szMac == b.szMac;
 }
 
-// The highest host address of subnet not in used (sorted). Each step down that does not
-// return passes one used address, so the loop ends after at most used.size() + 1 steps.
-std::optional<Address> freeHost(const Subnet &subnet, const std::vector<Address> &used)
+// The host addresses of subnet, first and last.
+std::pair<Address, Address> hostRange(const Subnet &subnet)
+{
+    const Address network = subnet.ip & subnet.mask;
+    const Address broadcast = network | ~subnet.mask;
+    // A /31 link has two hosts and neither network nor broadcast address.
+    if (subnet.mask == 0xFFFFFFFEu)
+        return {network, broadcast};
+    return {network + 1, broadcast - 1};
+}
+
+// The highest host address of subnet at or below from that is not in used (sorted). Each step
+// down that does not return passes one used address, so the loop ends after at most
+// used.size() + 1 steps.
+std::optional<Address> freeHost(const Subnet &subnet, const std::vector<Address> &used,
+                                std::optional<Address> from = std::nullopt)
 {
     if (subnet.mask == 0xFFFFFFFFu)
         return std::nullopt;
-    const Address network = subnet.ip & subnet.mask;
-    const Address broadcast = network | ~subnet.mask;
-    Address first = network;
-    Address last = broadcast;
-    // A /31 link has two hosts and neither network nor broadcast address.
-    if (subnet.mask != 0xFFFFFFFEu) {
-        ++first;
-        --last;
-    }
-    for (Address candidate = last;; --candidate) {
+    const auto [first, last] = hostRange(subnet);
+    if (from && *from < first)
+        return std::nullopt;
+    for (Address candidate = from ? std::min(*from, last) : last;; --candidate) {
         if (!std::binary_search(used.begin(), used.end(), candidate))
             return candidate;
         if (candidate == first)
@@ -133,26 +140,28 @@ ReachabilityHint hintOf(ReachabilityHint::Kind kind)
     return hint;
 }
 
-// The OtherSubnet hint for cameras heard on subnet's adapter, given the addresses in use.
-ReachabilityHint proposalFor(const Subnet &subnet, const std::vector<Address> &used)
+// What cameras moved into subnet take besides their address. The gateway must be an address:
+// a camera refuses an empty one, so where the PC has no gateway on that adapter the PC's own
+// address stands in (the one host sure to be on that link; a link without a router needs none
+// that works).
+std::shared_ptr<const ReachabilityHint::Proposal> proposalOf(const Subnet &subnet)
 {
-    ReachabilityHint hint = hintOf(ReachabilityHint::Kind::OtherSubnet);
     ReachabilityHint::Proposal proposal;
     // The name stays even when the subnet is full: the line for the user names the adapter.
     proposal.adapterName = subnet.adapter->name;
-    if (const std::optional<Address> free = freeHost(subnet, used)) {
-        proposal.ip = textOf(*free);
-        proposal.mask = subnet.adapter->mask;
-        proposal.gateway = subnet.adapter->gateway;
-    }
-    hint.proposal = std::make_shared<const ReachabilityHint::Proposal>(std::move(proposal));
-    return hint;
+    proposal.mask = subnet.adapter->mask;
+    const std::optional<Address> gateway = addressOf(subnet.adapter->gateway);
+    proposal.gateway = gateway && subnet.holds(*gateway) ? subnet.adapter->gateway : subnet.adapter->ip;
+    return std::make_shared<const ReachabilityHint::Proposal>(std::move(proposal));
 }
 
 ReachabilityHint otherSubnet(const Subnet &subnet, std::span<const LocalAdapter> adapters,
                              std::span<const DeviceRecord> listed)
 {
-    return proposalFor(subnet, usedAddresses(adapters, listed));
+    ReachabilityHint hint = hintOf(ReachabilityHint::Kind::OtherSubnet);
+    hint.proposal = proposalOf(subnet);
+    hint.suggested = freeHost(subnet, usedAddresses(adapters, listed)).value_or(0);
+    return hint;
 }
 
 
@@ -271,7 +280,13 @@ std::vector<ReachabilityHint> reachabilityOfAll(std::span<const std::string_view
     };
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
-    std::map<const Subnet *, ReachabilityHint> proposals; // per adapter heard on
+    // Per adapter heard on: what its proposals share, and the next address to try, going down.
+    struct Proposing {
+        std::shared_ptr<const ReachabilityHint::Proposal> shared;
+        std::optional<Address> next;
+        bool full = false;
+    };
+    std::map<const Subnet *, Proposing> proposals;
     for (std::size_t i = 0; i < listedIps.size(); ++i) {
         const std::optional<Address> &ip = ips[i];
         if (ip) {
@@ -291,8 +306,19 @@ std::vector<ReachabilityHint> reachabilityOfAll(std::span<const std::string_view
         const Subnet &subnet = arrivalSubnet(subnets, i < arrivals.size() ? arrivals[i] : 0);
         auto found = proposals.find(&subnet);
         if (found == proposals.end())
-            found = proposals.emplace(&subnet, proposalFor(subnet, used)).first;
-        out[i] = found->second;
+            found = proposals.emplace(&subnet, Proposing{proposalOf(subnet), std::nullopt, false}).first;
+        Proposing &p = found->second;
+        out[i] = hintOf(Kind::OtherSubnet);
+        out[i].proposal = p.shared;
+        if (p.full)
+            continue;
+        // One address per camera: the next one down from the last proposed.
+        const std::optional<Address> free = freeHost(subnet, used, p.next);
+        if (!free || *free == hostRange(subnet).first)
+            p.full = true;
+        else
+            p.next = *free - 1;
+        out[i].suggested = free.value_or(0);
     }
     return out;
 }
@@ -311,6 +337,11 @@ std::vector<ReachabilityHint> reachabilityOfList(const DeviceListModel &list,
         arrivals.push_back(list.arrivalAt(row).interfaceIndex);
     }
     return reachabilityOfAll(ips, arrivals, adapters);
+}
+
+QString ReachabilityHint::suggestedIp() const
+{
+    return suggested ? textOf(suggested) : QString();
 }
 
 QString hintText(const ReachabilityHint &hint, Language language)

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -23,11 +24,10 @@ struct ReachabilityHint {
         PcAddress,        // the camera has the PC's own address
         NoAdapter,        // the PC has no usable adapter to compare with
     };
-    // For OtherSubnet: the adapter the camera was heard on and a free address in its subnet,
-    // with that adapter's mask and gateway (empty when the subnet has no free address). Every
-    // camera heard on that adapter shares one proposal, so a long list holds it once.
+    // For OtherSubnet: the adapter the camera was heard on, with the mask and gateway a camera
+    // moved into its subnet takes. Every camera heard on that adapter shares it, so a long list
+    // holds it once; the free address itself is each camera's own (suggested).
     struct Proposal {
-        QString ip;
         QString mask;
         QString gateway;
         QString adapterName;
@@ -36,27 +36,33 @@ struct ReachabilityHint {
 
     Kind kind = Kind::Reachable;
     std::shared_ptr<const Proposal> proposal;
+    // The free address proposed, host order; 0 when the subnet has none left.
+    std::uint32_t suggested = 0;
 
-    QString suggestedIp() const { return proposal ? proposal->ip : QString(); }
-    QString suggestedMask() const { return proposal ? proposal->mask : QString(); }
-    QString suggestedGateway() const { return proposal ? proposal->gateway : QString(); }
+    QString suggestedIp() const;
+    QString suggestedMask() const { return suggested && proposal ? proposal->mask : QString(); }
+    QString suggestedGateway() const { return suggested && proposal ? proposal->gateway : QString(); }
     QString adapterName() const { return proposal ? proposal->adapterName : QString(); }
     bool reachable() const { return kind == Kind::Reachable; }
     bool operator==(const ReachabilityHint &o) const
     {
-        return kind == o.kind && (proposal == o.proposal || (proposal && o.proposal && *proposal == *o.proposal));
+        return kind == o.kind && suggested == o.suggested &&
+               (proposal == o.proposal || (proposal && o.proposal && *proposal == *o.proposal));
     }
 };
 
 // The hint for camera, heard on the adapter with interface index arrivalInterface (the first
 // adapter when that one is unknown), among the listed cameras (camera itself may be among
-// them: an entry never conflicts with itself).
+// them: an entry never conflicts with itself). A proposal is the highest free address of the
+// subnet, as for a camera on its own.
 ReachabilityHint reachabilityOf(const DeviceRecord &camera, int arrivalInterface,
                                 std::span<const LocalAdapter> adapters,
                                 std::span<const DeviceRecord> listed);
 
 // The hints of every listed camera at once, from their addresses (szIP) and arrival
-// interfaces: the same as reachabilityOf for each, in time linear in the list.
+// interfaces: the same as reachabilityOf for each, in time linear in the list, except that no
+// two cameras are proposed one address: proposals go down from the highest free address of
+// each subnet in list order.
 std::vector<ReachabilityHint> reachabilityOfAll(std::span<const std::string_view> listedIps,
                                                std::span<const int> arrivals,
                                                std::span<const LocalAdapter> adapters);

@@ -6,7 +6,9 @@
 #include "protocols/R6Engine.h"
 #include "protocols/V3Engine.h"
 #include "protocols/VEngine.h"
+#include "search/Confirmation.h"
 #include "search/InformationQuery.h"
+#include "search/Reachability.h"
 
 #include <QNetworkInterface>
 #include <QNetworkProxy>
@@ -54,6 +56,21 @@ SearchSession::SearchSession(QObject *parent, SessionPorts ports)
     m_r6Wait.setSingleShot(true);
     connect(&m_r6Wait, &QTimer::timeout, this, &SearchSession::finishR6Information);
     connect(m_information, &InformationQuery::finished, this, &SearchSession::finishInformation);
+    m_confirmMs = kConfirmMs;
+    m_confirmTimer.setInterval(kConfirmPassMs);
+    connect(&m_confirmTimer, &QTimer::timeout, this, [this] {
+        checkWatches();
+        sendConfirmPasses();
+    });
+    // An answer that shows the new values ends its watch at once.
+    connect(m_list, &QAbstractItemModel::dataChanged, this, [this] {
+        if (!m_watches.empty())
+            checkWatches();
+    });
+    connect(m_list, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!m_watches.empty())
+            checkWatches();
+    });
 }
 
 SearchSession::~SearchSession()
@@ -221,6 +238,12 @@ void SearchSession::reportTraffic()
 void SearchSession::tick()
 {
     reportTraffic();
+    // A camera being confirmed stays listed while it restarts: its new values are awaited.
+    for (const Watch &w : m_watches)
+        m_list->update(w.edited.nDevType, w.edited.szMac, [](DeviceRecord &r) {
+            r.nCnt = std::max(r.nCnt, 2);
+            return false;
+        });
     m_list->age();
     emit countChanged(m_list->rowCount());
     // Last, so the answers find the program free to read them: a burst of thousands fills a
@@ -277,6 +300,121 @@ std::optional<Outcome> SearchSession::refusalFor(std::int32_t kind, const Device
     return refusal;
 }
 
+std::optional<Outcome> SearchSession::check(const DeviceRecord &edited) const
+{
+    // Only the values: whatever else stops the operation is told when it is run.
+    const DeviceRecord *entry = m_list->find(edited.nDevType, edited.szMac);
+    const CameraEngine *engine = engineOf(edited.nDevType);
+    if (!entry || !engine)
+        return std::nullopt;
+    std::optional<Outcome> refusal = engine->check(*entry, edited);
+    if (refusal && refusal->code == OutcomeCode::BadField && textField(*entry, refusal->field) == refusal->value)
+        refusal->code = OutcomeCode::BadCameraField;
+    return refusal;
+}
+
+bool SearchSession::refuseEarly(const DeviceRecord &edited)
+{
+    const std::optional<Outcome> refusal = check(edited);
+    if (refusal)
+        emit applyFinished(*refusal, edited);
+    return refusal.has_value();
+}
+
+void SearchSession::setConfirmation(int watchMs, int rebootMs)
+{
+    m_confirmMs = std::max(0, watchMs);
+    m_confirmRebootMs = std::max(0, rebootMs);
+}
+
+void SearchSession::watchSetting(const Outcome &sent)
+{
+    // A later setting of the same camera replaces the watch of an earlier one.
+    std::erase_if(m_watches, [&](const Watch &w) {
+        return w.edited.nDevType == m_edited.nDevType && w.edited.szMac == m_edited.szMac;
+    });
+    Watch watch;
+    watch.before = m_current;
+    watch.edited = m_edited;
+    watch.asked = askedFields(m_current, m_edited, sent.notCarried);
+    if (watch.asked.empty()) {
+        // Nothing the camera reports can tell: what was sent is all there is to say.
+        emit confirmationFinished(sent, m_edited, DeviceRecord{});
+        return;
+    }
+    watch.interfaceIndex = m_applyInterface;
+    watch.limitMs = m_edited.nDevType == KindV3 ? m_confirmRebootMs : m_confirmMs;
+    watch.sightingsBefore = m_list->sightingsOf(m_edited.nDevType, m_edited.szMac);
+    watch.since.start();
+    m_watches.push_back(std::move(watch));
+    if (!m_confirmTimer.isActive())
+        m_confirmTimer.start();
+    sendConfirmPasses();
+}
+
+void SearchSession::sendConfirmPasses()
+{
+    if (m_watches.empty()) {
+        m_confirmTimer.stop();
+        return;
+    }
+    // One pass per family and interface, on the interfaces the watched cameras answered on:
+    // the rest of the network hears nothing of a confirmation.
+    const SendInterfaces all = SendInterfaces::current();
+    std::set<std::pair<std::int32_t, int>> sent;
+    for (const Watch &w : m_watches) {
+        CameraEngine *engine = engineOf(w.edited.nDevType);
+        if (!engine || !sent.insert({w.edited.nDevType, w.interfaceIndex}).second)
+            continue;
+        SendInterfaces only = all;
+        if (w.interfaceIndex != 0) {
+            const auto other = [&](const QNetworkInterface &i) { return i.index() != w.interfaceIndex; };
+            only.broadcast.removeIf(other);
+            only.multicast.removeIf(other);
+            if (only.broadcast.isEmpty() && only.multicast.isEmpty())
+                continue; // the interface went away: nowhere to ask
+        }
+        engine->discover(only);
+    }
+}
+
+void SearchSession::checkWatches()
+{
+    struct Finished {
+        Outcome outcome;
+        DeviceRecord edited;
+        DeviceRecord seen;
+    };
+    std::vector<Finished> finished;
+    std::erase_if(m_watches, [&](Watch &w) {
+        const DeviceRecord *now = m_list->find(w.edited.nDevType, w.edited.szMac);
+        const bool heard = now && m_list->sightingsOf(w.edited.nDevType, w.edited.szMac) > w.sightingsBefore;
+        std::optional<Outcome> outcome;
+        if (heard)
+            outcome = compareReported(w.before, w.edited, *now, w.asked);
+        const bool late = w.since.elapsed() >= w.limitMs;
+        if (outcome && outcome->code != OutcomeCode::Confirmed && !late)
+            outcome.reset(); // it may still take: cameras apply or restart in their own time
+        if (!outcome && late) {
+            outcome = Outcome::of(OutcomeCode::NotSeen);
+            outcome->count = static_cast<int>((w.limitMs + 999) / 1000);
+            outcome->value = w.edited.szIP;
+            const ReachabilityHint hint = reachabilityOf(w.edited, w.interfaceIndex, localAdapters(), {});
+            outcome->detail = hint.reachable() ? "reachable" : "";
+        }
+        if (!outcome)
+            return false;
+        outcome->kind = w.edited.nDevType;
+        finished.push_back({*outcome, w.edited, heard ? *now : DeviceRecord{}});
+        return true;
+    });
+    if (m_watches.empty())
+        m_confirmTimer.stop();
+    // Emitted once the watches are in order: a receiver may start another setting.
+    for (const Finished &f : finished)
+        emit confirmationFinished(f.outcome, f.edited, f.seen);
+}
+
 void SearchSession::apply(const DeviceRecord &edited, const Credentials &credentials)
 {
     const DeviceRecord *entry = m_list->find(edited.nDevType, edited.szMac);
@@ -284,6 +422,7 @@ void SearchSession::apply(const DeviceRecord &edited, const Credentials &credent
         emit applyFinished(*refusal, edited);
         return;
     }
+    m_applyInterface = m_list->arrivalOf(edited.nDevType, edited.szMac).interfaceIndex;
     CameraEngine *engine = engineOf(edited.nDevType);
     m_edited = edited;
     m_current = *entry;
@@ -309,6 +448,8 @@ void SearchSession::onApplyFinished(const Outcome &reported)
         find();
     setBusy(false);
     emit applyFinished(outcome, m_edited);
+    if (m_confirmMs > 0 && (outcome.code == OutcomeCode::Sent || outcome.code == OutcomeCode::Accepted))
+        watchSetting(outcome);
 }
 
 void SearchSession::queryInformation(std::int32_t kind, const std::string &mac,
@@ -388,6 +529,8 @@ void SearchSession::shutdown()
     m_http->abort();
     m_applyKind = 0;
     setBusy(false);
+    m_watches.clear();
+    m_confirmTimer.stop();
     for (CameraEngine *engine : m_engines)
         delete engine;
     m_engines.clear();

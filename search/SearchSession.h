@@ -113,6 +113,25 @@ public:
     // r6InformationUpdated. Nothing when there is no such entry.
     void queryR6(const std::string &mac);
 
+    // What apply would end with before anything is sent (no such entry, a bad address, nothing
+    // to change...), so the user hears of it before being asked for credentials; nothing when
+    // apply would send.
+    std::optional<Outcome> check(const DeviceRecord &edited) const;
+    // check, reported as apply reports: when it finds a reason not to send, applyFinished
+    // carries it and true is returned.
+    bool refuseEarly(const DeviceRecord &edited);
+
+    // Confirmation by rediscovery. Settings get no answer that says they took, so after one
+    // went out (Sent, or Accepted for V3, which then reboots) the camera's discovery answers are
+    // watched for up to watchMs (rebootMs for V3), with a pass on the camera's interface every
+    // kConfirmPassMs, and compared with what was asked: confirmationFinished follows. 0 for
+    // watchMs turns it off.
+    static constexpr int kConfirmMs = 10000;
+    static constexpr int kConfirmRebootMs = 60000;
+    static constexpr int kConfirmPassMs = 1000;
+    void setConfirmation(int watchMs, int rebootMs = kConfirmRebootMs);
+    bool isConfirming() const { return !m_watches.empty(); }
+
 signals:
     // The number of entries, after each tick's ageing and after Find.
     void countChanged(int count);
@@ -125,6 +144,11 @@ signals:
     // names the senders of a real share, or is empty when it came from many), the full list
     // dropped entries (ListFull); once until answers come: a pass got none (NoAnswerAtAll).
     void noticeRaised(const Outcome &notice);
+    // After a setting's applyFinished (Sent or Accepted) when confirmation is on: Confirmed,
+    // NotApplied, PartlyApplied or NotSeen; or the applyFinished outcome itself when the camera
+    // reports none of the values asked for. seen is the camera's record as it last reported
+    // it since the setting (empty when not seen).
+    void confirmationFinished(const Outcome &outcome, const DeviceRecord &edited, const DeviceRecord &seen);
     // An R6 query answer changed an entry's record; record is a copy of it.
     void r6InformationUpdated(std::int32_t kind, const QString &mac, const DeviceRecord &record);
 
@@ -140,6 +164,9 @@ private:
     void onR6Answer(int which, const DeviceRecord &record, bool changed);
     void finishR6Information();
     void finishInformation(const Outcome &outcome, const DeviceRecord &record);
+    void watchSetting(const Outcome &sent);
+    void sendConfirmPasses();
+    void checkWatches();
 
     SessionPorts m_ports;
     DeviceListModel *m_list;
@@ -161,6 +188,22 @@ private:
     DeviceRecord m_edited;      // of the apply under way
     DeviceRecord m_current;     // the entry's record when it started
     std::int32_t m_applyKind = 0;
+    int m_applyInterface = 0;   // the camera's arrival interface when it started
+
+    // Settings being confirmed, one per camera.
+    struct Watch {
+        DeviceRecord before;
+        DeviceRecord edited;
+        std::vector<std::string> asked;
+        int interfaceIndex = 0;
+        int limitMs = 0;
+        std::uint32_t sightingsBefore = 0;
+        QElapsedTimer since;
+    };
+    std::vector<Watch> m_watches;
+    int m_confirmMs = 0;
+    int m_confirmRebootMs = kConfirmRebootMs;
+    QTimer m_confirmTimer;
     // The R6 information query under way: whose, and which answers came.
     std::string m_r6Mac;
     std::set<int> m_r6Answers;

@@ -499,6 +499,9 @@ void AdvancedView::apply()
     const DeviceFamily *family = familyOf(entry.nDevType);
     if (!family)
         return;
+    // A bad address or nothing to change is told before the password is asked for.
+    if (m_session->refuseEarly(*edited))
+        return;
     Credentials credentials;
     if (family->asksCredentials) {
         const std::optional<Credentials> given = m_askCredentials(family->applyPreset);

@@ -103,6 +103,8 @@ void MainWindow::showOutcomes()
     QStringList lines;
     for (const Outcome &outcome : m_status)
         lines << outcomeText(outcome, m_language);
+    if (!m_statusSubject.isEmpty() && !lines.isEmpty())
+        lines.first().prepend(m_statusSubject + QStringLiteral(": "));
     m_statusText = lines.join(QStringLiteral("  "));
     m_ui->lblStatus->setToolTip(lines.join(QLatin1Char('\n')));
     // A screen reader gets the whole line, whatever the label has room to show.
@@ -150,14 +152,27 @@ void MainWindow::embedAdvancedView()
     }
     connect(m_session, &SearchSession::applyFinished, this, [this](const Outcome &outcome) {
         m_status = {outcome};
+        m_statusSubject.clear();
         showOutcomes();
     });
+    // What the camera's answers showed of a setting follows what was sent.
+    connect(m_session, &SearchSession::confirmationFinished, this,
+            [this](const Outcome &outcome, const DeviceRecord &edited) {
+                // It comes seconds later, maybe with another camera selected: say whose it is.
+                m_status = {outcome};
+                m_statusSubject = QString::fromLocal8Bit(edited.szName.data(), static_cast<qsizetype>(edited.szName.size()));
+                const QString mac = QString::fromStdString(edited.szMac);
+                m_statusSubject = m_statusSubject.isEmpty() ? mac : m_statusSubject + QStringLiteral(" (") + mac + QLatin1Char(')');
+                showOutcomes();
+            });
     connect(m_session, &SearchSession::informationFinished, this, [this](const Outcome &outcome) {
         m_status = {outcome};
+        m_statusSubject.clear();
         showOutcomes();
     });
     connect(m_session, &SearchSession::noticeRaised, this, [this](const Outcome &notice) {
         m_status = {notice};
+        m_statusSubject.clear();
         showOutcomes();
     });
     connect(m_ui->btnNext, &QAbstractButton::clicked, m_view, &AdvancedView::apply);

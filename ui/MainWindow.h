@@ -56,6 +56,7 @@ private:
     Language m_language = kStartLanguage;
     QString m_applicationTitle;
     std::vector<Outcome> m_status; // shown in the status line, in the current language
+    QString m_statusSubject;       // the camera the status is about, when it names one
     QString m_statusText;          // the whole line, before it is cut to fit
     bool m_closed = false;
 };

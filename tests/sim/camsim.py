@@ -192,7 +192,10 @@ DEFAULTS = {"V": _v_defaults, "R3": _r3_defaults, "V3": _v3_defaults, "R6": _r6_
 _INT_FIELDS = {"port", "payload", "dhcp", "ddns", "ddns_port", "data_port", "multi_port",
                "status", "resolution", "ddns_interval"}
 _BOOL_FIELDS = {"status_fails", "http_hang"}
-_COMMON_FIELDS = {"family", "answer_limit"}
+# Every family: answer_limit (answers before falling silent), ignore_settings (settings are
+# logged and dropped, as by a camera that takes no settings from the network) and reboot_s (a
+# camera applies a setting by restarting: it answers no discovery for that many seconds).
+_COMMON_FIELDS = {"family", "answer_limit", "ignore_settings", "reboot_s"}
 
 
 def make_camera(entry: dict, n: int) -> dict:
@@ -221,6 +224,8 @@ def make_camera(entry: dict, n: int) -> dict:
                 raise ValueError(f"{key}: unsupported value")
         limit = entry.get("answer_limit")
         cam["answer_limit"] = None if limit is None else int(limit)
+        cam["ignore_settings"] = bool(entry.get("ignore_settings", False))
+        cam["reboot_s"] = float(entry.get("reboot_s", 0))
         if family == "V":
             if cam["payload"] not in (65, 195):
                 raise ValueError("payload must be 65 or 195")
@@ -249,6 +254,7 @@ def make_camera(entry: dict, n: int) -> dict:
         raise ConfigError(f"camera {n} ({family}): {exc}") from None
     cam["_index"] = n
     cam["_answered"] = 0
+    cam["_silent_until"] = 0.0
     cam["_unknown"] = unknown
     cam["_endpoints"] = [(cam["ip"], cam["port"])] if family in HTTP_FAMILIES else []
     return cam
@@ -839,6 +845,9 @@ class Simulator:
     def _take_turn(self, cam: dict) -> bool:
         """Counts a discovery request; False once the camera's answer_limit is used up."""
         cam["_answered"] += 1
+        if time.monotonic() < cam["_silent_until"]:
+            self._event("rebooting", cam)
+            return False
         limit = cam["answer_limit"]
         if limit is not None and cam["_answered"] > limit:
             self._event("silent", cam, requests=cam["_answered"], answer_limit=limit)
@@ -846,6 +855,11 @@ class Simulator:
         return True
 
     def _apply(self, cam: dict, fields: dict, **extra) -> None:
+        if cam["ignore_settings"]:
+            self._event("ignored-setting", cam, fields=fields, **extra)
+            return
+        if cam["reboot_s"] > 0:
+            cam["_silent_until"] = time.monotonic() + cam["reboot_s"]
         old_endpoint = (cam["ip"], cam["port"])
         for key, value in fields.items():
             if key in cam:

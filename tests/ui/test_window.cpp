@@ -449,7 +449,7 @@ TEST_F(Window, StatusLineShowsWhatFitsAndTellsScreenReadersAllOfIt)
     // Every outcome with values as long as real ones get (the camera's address, interface names,
     // the system's reason), so the longest text of each language is among them.
     std::vector<Outcome> outcomes;
-    for (int code = 0; code <= static_cast<int>(OutcomeCode::NoAnswerAtAll); ++code) {
+    for (int code = 0; code <= static_cast<int>(kLastOutcomeCode); ++code) {
         Outcome o = Outcome::of(static_cast<OutcomeCode>(code));
         o.field = "szDnsServer2";
         o.value = "192.168.177.229:65535";

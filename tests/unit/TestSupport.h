@@ -17,6 +17,25 @@
 
 // Names every differing field of two records, empty when they are equal, so a failed decode
 // says which field is wrong instead of dumping raw bytes.
+// A camera of kind with a sound address, mask, gateway and DNS servers, as engines and
+// comparisons need one.
+inline DeviceRecord sampleCamera(std::int32_t kind)
+{
+    DeviceRecord d;
+    d.nDevType = kind;
+    d.szMac = "00:11:22:33:44:55";
+    d.szSN = "01020304050607";
+    d.szMultiIP = "DEV1";
+    d.szName = "cam";
+    d.szIP = "192.168.1.10";
+    d.szSubMask = "255.255.255.0";
+    d.szGateway = "192.168.1.1";
+    d.szDnsServer = "192.168.1.53";
+    d.szDnsServer2 = "8.8.8.8";
+    d.Port = 80;
+    return d;
+}
+
 inline std::string recordDiff(const DeviceRecord &actual, const DeviceRecord &expected)
 {
     std::vector<std::string> got;

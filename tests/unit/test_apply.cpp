@@ -21,19 +21,7 @@ namespace {
 
 DeviceRecord camera(std::int32_t kind)
 {
-    DeviceRecord d;
-    d.nDevType = kind;
-    d.szMac = "00:11:22:33:44:55";
-    d.szSN = "01020304050607";
-    d.szMultiIP = "DEV1";
-    d.szName = "cam";
-    d.szIP = "192.168.1.10";
-    d.szSubMask = "255.255.255.0";
-    d.szGateway = "192.168.1.1";
-    d.szDnsServer = "192.168.1.53";
-    d.szDnsServer2 = "8.8.8.8";
-    d.Port = 80;
-    return d;
+    return sampleCamera(kind);
 }
 
 using Edit = std::function<void(DeviceRecord &)>;

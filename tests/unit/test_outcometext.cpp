@@ -205,6 +205,11 @@ std::vector<Sample> samples()
         {make(OutcomeCode::NoAnswerAtAll, "sudo ufw allow camfinder"), {"sudo ufw allow camfinder"}, {}},
         {make(OutcomeCode::ReceiveBufferSmall, "sysctl -w net.core.rmem_max=4194304", {}, 416),
          {"416", "sysctl -w net.core.rmem_max=4194304"}, {}},
+        {Outcome::of(OutcomeCode::Confirmed), {}, {}},
+        {Outcome::of(OutcomeCode::NotApplied), {}, {}},
+        {make(OutcomeCode::PartlyApplied, "szIP,Port"), {}, {"szIP", "Port"}},
+        {make(OutcomeCode::NotSeen, "192.168.5.20", "reachable", 10), {"10", "192.168.5.20"}, {}},
+        {make(OutcomeCode::NotSeen, "10.77.0.20", {}, 60), {"60", "10.77.0.20"}, {}},
         {withNotCarried(Outcome::httpStatus(500), KindR6, {"szName", "szDnsServer"}),
          {"500", "R6"},
          {"szName", "szDnsServer"}},
@@ -215,7 +220,7 @@ TEST(OutcomeText, EveryCodeInEveryLanguageCarriesItsArguments)
 {
     const std::vector<Sample> all = samples();
     // Every code has a sample, so a new code cannot go without a text unnoticed.
-    for (int code = 0; code <= static_cast<int>(OutcomeCode::NoAnswerAtAll); ++code) {
+    for (int code = 0; code <= static_cast<int>(kLastOutcomeCode); ++code) {
         bool sampled = false;
         for (const Sample &s : all)
             sampled = sampled || static_cast<int>(s.outcome.code) == code;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QString>
 
 #include <cstdint>
@@ -47,7 +49,9 @@ ReachabilityHint suggest(QString ip, QString mask, QString gateway, QString adap
 {
     ReachabilityHint h = only(Kind::OtherSubnet);
     h.proposal = std::make_shared<const ReachabilityHint::Proposal>(
-        ReachabilityHint::Proposal{std::move(ip), std::move(mask), std::move(gateway), std::move(adapterName)});
+        ReachabilityHint::Proposal{std::move(mask), std::move(gateway), std::move(adapterName)});
+    if (const std::optional<Ip4Bytes> b = bytesFromDotted(ip.toStdString()))
+        h.suggested = std::uint32_t{(*b)[0]} << 24 | std::uint32_t{(*b)[1]} << 16 | std::uint32_t{(*b)[2]} << 8 | (*b)[3];
     return h;
 }
 
@@ -110,14 +114,16 @@ TEST(Reachability, CamerasAgainstAdapters)
         {"other subnet, a listed camera takes the next", stranger, 2, {office},
          {camera("10.213.0.253", "bb")},
          suggest("10.213.0.252", k24, "10.213.0.254", "eth0")},
-        {"other subnet, no gateway", stranger, 2, {adapter("lan", 1, "10.0.0.1", k24)}, {},
-         suggest("10.0.0.254", k24, "", "lan")},
+        {"other subnet, no gateway: the PC's address stands in", stranger, 2, {adapter("lan", 1, "10.0.0.1", k24)}, {},
+         suggest("10.0.0.254", k24, "10.0.0.1", "lan")},
+        {"other subnet, a gateway outside the subnet is no gateway", stranger, 1,
+         {adapter("lan", 1, "10.0.0.1", k24, "192.168.9.1")}, {}, suggest("10.0.0.254", k24, "10.0.0.1", "lan")},
         {"other subnet, the PC holds the top host", stranger, 1,
          {adapter("lan", 1, "10.0.0.254", k24, "10.0.0.1")}, {},
          suggest("10.0.0.253", k24, "10.0.0.1", "lan")},
         {"other subnet, another adapter of the PC in the same subnet", stranger, 1,
          {adapter("lan", 1, "10.0.0.1", k24), adapter("wifi", 7, "10.0.0.254", k24)}, {},
-         suggest("10.0.0.253", k24, "", "lan")},
+         suggest("10.0.0.253", k24, "10.0.0.1", "lan")},
         {"arrival on the second adapter", stranger, 5, kTwoAdapters, {},
          suggest("172.16.255.254", "255.255.0.0", "172.16.0.1", "eth1")},
         {"arrival on the first adapter", stranger, 2, kTwoAdapters, {},
@@ -126,10 +132,10 @@ TEST(Reachability, CamerasAgainstAdapters)
          suggest("10.213.0.253", k24, "10.213.0.254", "eth0")},
         {"/31: the lower address is a host", stranger, 1,
          {adapter("p2p", 1, "10.9.9.1", "255.255.255.254")}, {},
-         suggest("10.9.9.0", "255.255.255.254", "", "p2p")},
+         suggest("10.9.9.0", "255.255.255.254", "10.9.9.1", "p2p")},
         {"/31: the upper address is a host", stranger, 1,
          {adapter("p2p", 1, "10.9.9.0", "255.255.255.254")}, {},
-         suggest("10.9.9.1", "255.255.255.254", "", "p2p")},
+         suggest("10.9.9.1", "255.255.255.254", "10.9.9.0", "p2p")},
         {"/31 taken by the PC and a camera", stranger, 1,
          {adapter("p2p", 1, "10.9.9.0", "255.255.255.254")}, {camera("10.9.9.1", "bb")},
          full("p2p")},
@@ -146,13 +152,13 @@ TEST(Reachability, CamerasAgainstAdapters)
          suggest("10.0.0.4", "255.255.255.248", "10.0.0.6", "lan")},
         {"camera addresses outside the subnet do not block", stranger, 1,
          {adapter("lan", 1, "10.0.0.1", k24)}, {camera("10.0.1.254", "bb")},
-         suggest("10.0.0.254", k24, "", "lan")},
+         suggest("10.0.0.254", k24, "10.0.0.1", "lan")},
         {"a mask with a hole places nothing", camera("10.1.1.5", "aa"), 3,
          {adapter("odd", 3, "10.1.1.1", "255.0.255.0"), adapter("lan", 4, "10.0.0.1", k24)}, {},
-         suggest("10.0.0.254", k24, "", "lan")},
+         suggest("10.0.0.254", k24, "10.0.0.1", "lan")},
         {"an adapter address that is not dotted places nothing", camera("10.1.1.5", "aa"), 3,
          {adapter("v6", 3, "fe80::1", k24), adapter("lan", 4, "10.0.0.1", k24)}, {},
-         suggest("10.0.0.254", k24, "", "lan")},
+         suggest("10.0.0.254", k24, "10.0.0.1", "lan")},
         {"no adapter", stranger, 1, {}, {}, only(Kind::NoAdapter)},
         {"no adapter, camera address not dotted", camera("", "aa"), 1, {}, {},
          only(Kind::NoAdapter)},
@@ -262,17 +268,23 @@ TEST(ReachabilityText, EveryLanguageShowsItsArguments)
 
 } // namespace
 
-// The whole-list form gives every camera the hint the single form gives it.
-TEST(Reachability, WholeListAgreesWithEachCamera)
+// The whole-list form gives every camera the hint the single form gives it, except that no two
+// cameras are proposed one address: the first of each adapter gets the single form's address,
+// the next ones the free addresses below it, until the subnet has none left.
+TEST(Reachability, WholeListAgreesWithEachCameraAndProposesEachAddressOnce)
 {
     const std::vector<LocalAdapter> adapters = {
         {QStringLiteral("eth0"), 4, QStringLiteral("10.213.0.1"), QStringLiteral("255.255.255.0"),
          QStringLiteral("10.213.0.254"), {}, {}, false},
         {QStringLiteral("eth1"), 5, QStringLiteral("10.214.0.1"), QStringLiteral("255.255.255.248"),
          QStringLiteral("10.214.0.6"), {}, {}, false}};
-    const char *ips[] = {"10.213.0.20", "10.213.0.20", "10.213.0.1", "192.168.77.10", "172.16.0.9",
-                         "10.214.0.3", "not an address", "10.213.0.253", "192.168.77.11"};
-    const int arrivals[] = {4, 4, 4, 4, 5, 5, 5, 4, 0};
+    // eth1's /29 has .2 to .5 for cameras, .3 taken: three proposals, then none.
+    const char *ips[] = {"10.213.0.20", "10.213.0.20", "10.213.0.1",  "192.168.77.10", "172.16.0.9",
+                         "10.214.0.3",  "not an address", "10.213.0.253", "192.168.77.11", "192.168.9.9",
+                         "192.168.9.10"};
+    const int arrivals[] = {4, 4, 4, 4, 5, 5, 5, 4, 0, 5, 5};
+    const char *wanted[] = {"", "", "", "10.213.0.252", "10.214.0.5", "", "10.214.0.4", "", "10.213.0.251",
+                            "10.214.0.2", ""};
     std::vector<DeviceRecord> listed;
     for (std::size_t i = 0; i < std::size(ips); ++i) {
         DeviceRecord r;
@@ -285,6 +297,21 @@ TEST(Reachability, WholeListAgreesWithEachCamera)
     const std::vector<int> arrivalList(std::begin(arrivals), std::end(arrivals));
     const std::vector<ReachabilityHint> all = reachabilityOfAll(listedIps, arrivalList, adapters);
     ASSERT_EQ(all.size(), listed.size());
-    for (std::size_t i = 0; i < listed.size(); ++i)
-        EXPECT_EQ(all[i], reachabilityOf(listed[i], arrivals[i], adapters, listed)) << ips[i];
+    std::set<QString> firstOfAdapter;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        SCOPED_TRACE(ips[i]);
+        const ReachabilityHint single = reachabilityOf(listed[i], arrivals[i], adapters, listed);
+        EXPECT_EQ(all[i].kind, single.kind);
+        EXPECT_EQ(all[i].adapterName(), single.adapterName());
+        EXPECT_EQ(all[i].suggestedIp(), QLatin1String(wanted[i]));
+        if (!all[i].suggestedIp().isEmpty()) {
+            EXPECT_EQ(all[i].suggestedMask(), single.suggestedMask());
+            EXPECT_EQ(all[i].suggestedGateway(), single.suggestedGateway());
+            if (firstOfAdapter.insert(all[i].adapterName()).second) {
+                EXPECT_EQ(all[i].suggestedIp(), single.suggestedIp());
+            }
+        }
+    }
+    EXPECT_EQ(hintText(all[10], Language::English),
+              QStringLiteral("Not in this PC's subnet: its web page cannot be opened from here. The subnet of eth1 has no free address."));
 }
