@@ -447,12 +447,22 @@ int runSet(const QStringList &args)
     const QCommandLineOption dns2 =
         valueOption("dns2", "New secondary DNS server (may be empty).", "A");
     const QCommandLineOption dns = valueOption("dns", "DNS servers: auto or custom.", "MODE");
-    parser.addOptions({name, port, network, ip, mask, gateway, dns1, dns2, dns});
+    const QCommandLineOption confirmMs =
+        valueOption("confirm-ms",
+                    "How long to watch the camera's answers for the new values (default 10000; "
+                    "60000 for V3, which restarts to apply them).",
+                    "MS");
+    const QCommandLineOption noConfirm(QStringLiteral("no-confirm"),
+                                       QStringLiteral("Done once sent: do not watch for the new values."));
+    parser.addOptions({name, port, network, ip, mask, gateway, dns1, dns2, dns, confirmMs, noConfirm});
     const QString epilogue =
         QStringLiteral("\nDefault credentials: %1.\nOptions left out keep the camera's values. "
                        "Values a family's command cannot carry (a name for V3, say) are reported "
-                       "and not sent.\nExit status: 0 done, 1 camera not found, refused, no "
-                       "answer, invalid address or a value not carried, 2 usage error.\n")
+                       "and not sent.\nAfter a setting goes out, the camera's discovery answers are watched until "
+                       "they show the new values (--confirm-ms).\nExit status: 0 done (the camera "
+                       "shows the new values; with --no-confirm: sent), 1 not applied, partly "
+                       "applied, not seen, camera not found, refused, no answer, invalid address or "
+                       "a value not carried, 2 usage error.\n")
             .arg(presetsText(false));
     if (const auto stop = parse(parser, cmd, args, epilogue))
         return *stop;
@@ -510,12 +520,19 @@ int runSet(const QStringList &args)
             return 1;
         }
     }
+    const std::optional<int> confirmWait =
+        intOption(parser, confirmMs, cmd,
+                  target.kind == KindV3 ? SearchSession::kConfirmRebootMs : SearchSession::kConfirmMs, 1, 3600000);
+    if (!confirmWait)
+        return kUsageError;
+    const bool confirming = !parser.isSet(noConfirm);
     const std::optional<Credentials> credentials =
         target.credentials(parser, familyOf(target.kind)->applyPreset, cmd);
     if (!credentials)
         return kUsageError;
 
     SearchSession session;
+    session.setConfirmation(confirming ? *confirmWait : 0, *confirmWait);
     const std::optional<DeviceRecord> found = findCamera(session, target, parser, cmd);
     if (!found)
         return 1;
@@ -549,16 +566,31 @@ int runSet(const QStringList &args)
         return 1;
     }
 
-    const Outcome outcome = waitForOutcome(session, &SearchSession::applyFinished, [&] {
-                                session.apply(*edited, *credentials);
-                            }).first;
+    // Connected first: a setting with nothing the camera reports is settled as it is sent.
+    std::optional<Outcome> confirmation;
+    QEventLoop confirmed;
+    QObject::connect(&session, &SearchSession::confirmationFinished, &confirmed, [&](const Outcome &o) {
+        confirmation = o;
+        confirmed.quit();
+    });
+    const Outcome sent = waitForOutcome(session, &SearchSession::applyFinished, [&] {
+                             session.apply(*edited, *credentials);
+                         }).first;
+    // The watch ends on its own deadline, so this wait is bounded too.
+    if (!confirmation && session.isConfirming())
+        confirmed.exec();
     session.shutdown();
+    if (confirmation && confirmation->code != sent.code && sent.succeeded() && !parser.isSet(target.json))
+        printLine(stdout, QStringLiteral("%1 %2: %3")
+                              .arg(familyText(entry.nDevType), QString::fromStdString(entry.szMac), english(sent)));
+    const Outcome outcome = confirmation ? *confirmation : sent;
     const QString message = english(outcome);
-    // Something asked for and left out is not done, even when the rest went out.
-    const bool done = outcome.succeeded() && outcome.notCarried.empty();
+    // Something asked for and left out is not done, even when the rest went out; a setting is
+    // done when the camera shows it (or when it went out, for --no-confirm).
+    const bool done = outcome.succeeded() && sent.notCarried.empty();
     if (parser.isSet(target.json))
         std::fputs(outcomeJson(outcomeCodeName(outcome.code), message.toStdString(),
-                               outcome.notCarried, *edited)
+                               sent.notCarried, *edited)
                        .c_str(),
                    stdout);
     if (!done)
