@@ -15,8 +15,7 @@ namespace {
 void printUsage(std::FILE *out)
 {
     std::fputs("usage: camfinder [Qt options] [--language ENU|CHS|CHT|KOREA|TKY|portu]\n"
-               "                                       open the window (in Portuguese unless\n"
-               "                                       --language names another language)\n"
+               "                      open the window, in Portuguese unless --language names another\n"
                "       camfinder scan [--passes N] [--interval-ms MS] [--wait-ms MS] [--json]\n"
                "       camfinder set  --family V|R3|R6|V3 --mac MAC [--name TEXT] [--port N]\n"
                "                      [--network pppoe|dhcp|fixed] [--ip A] [--mask A] [--gateway A]\n"
