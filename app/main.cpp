@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 #include "ui/MainWindow.h"
 #include "ui/SingleInstance.h"
+#include "ui/WindowArguments.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,7 +14,8 @@ namespace {
 
 void printUsage(std::FILE *out)
 {
-    std::fputs("usage: camfinder [Qt options]          open the window\n"
+    std::fputs("usage: camfinder [Qt options] [--language ENU|CHS|CHT|KOREA|TKY|portu]\n"
+               "                      open the window, in Portuguese unless --language names another\n"
                "       camfinder scan [--passes N] [--interval-ms MS] [--wait-ms MS] [--json]\n"
                "       camfinder set  --family V|R3|R6|V3 --mac MAC [--name TEXT] [--port N]\n"
                "                      [--network pppoe|dhcp|fixed] [--ip A] [--mask A] [--gateway A]\n"
@@ -35,7 +37,8 @@ bool isCommandLineWord(const char *word)
     return false;
 }
 
-// The window, one copy per user. Qt's own options (-platform, -style, ...) are taken.
+// The window, one copy per user. Qt's own options (-platform, -style, ...) are taken by
+// QApplication before ours are read.
 int runWindow(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -48,16 +51,17 @@ int runWindow(int argc, char *argv[])
     icon.addFile(QStringLiteral(":/icons/camfinder-48.png"));
     icon.addFile(QStringLiteral(":/icons/camfinder-256.png"));
     QApplication::setWindowIcon(icon);
-    const QStringList rest = QCoreApplication::arguments().mid(1);
-    if (!rest.isEmpty()) {
-        std::fprintf(stderr, "camfinder: unknown command '%s'\n", rest.first().toLocal8Bit().constData());
+    const WindowArguments arguments = parseWindowArguments(QCoreApplication::arguments().mid(1));
+    if (!arguments.error.isEmpty()) {
+        std::fprintf(stderr, "camfinder: %s\n", arguments.error.toLocal8Bit().constData());
         printUsage(stderr);
         return 2;
     }
     SingleInstance instance;
     if (!instance.acquire(SingleInstance::warnWithMessageBox))
         return 1;
-    MainWindow window(MainWindow::Options{});
+    MainWindow window(MainWindow::Options{.search = true, .language = arguments.language});
+    QObject::connect(&instance, &SingleInstance::showRequested, &window, &MainWindow::bringToFront);
     window.show();
     return QApplication::exec();
 }

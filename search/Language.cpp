@@ -32,6 +32,14 @@ QString codeOfLanguage(Language language)
     return {};
 }
 
+QStringList languageCodes()
+{
+    QStringList codes;
+    for (const auto &[language, text] : kCodes)
+        codes << QString::fromLatin1(text);
+    return codes;
+}
+
 QString textIn(const LanguageRow &row, Language language)
 {
     return QString::fromUtf8(row[static_cast<std::size_t>(language)]);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <array>
@@ -16,6 +17,8 @@ inline constexpr Language kStartLanguage = Language::Portuguese;
 // The language of a code; nothing for a code that is none of the six.
 std::optional<Language> languageOfCode(QStringView code);
 QString codeOfLanguage(Language language);
+// Every code, in the order of the Language enum.
+QStringList languageCodes();
 
 // One text in each language (UTF-8), in the order of the Language enum; tables of such rows
 // hold every translated text.

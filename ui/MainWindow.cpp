@@ -51,7 +51,7 @@ MainWindow::MainWindow(Options options, QWidget *parent)
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
-    applyLanguage(kStartLanguage);
+    applyLanguage(m_options.language);
 }
 
 MainWindow::~MainWindow()
@@ -82,6 +82,14 @@ void MainWindow::applyLanguage(Language language)
     // The program-wide title: plain message boxes take it as their caption.
     QGuiApplication::setApplicationDisplayName(m_applicationTitle);
     showOutcomes();
+}
+
+void MainWindow::bringToFront()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::pickLanguage(int index)

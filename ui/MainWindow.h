@@ -24,6 +24,8 @@ public:
         // Bind the sockets and send discovery once the view is embedded; tests without a
         // network namespace of their own leave this off.
         bool search = true;
+        // The language the window opens in (a choice on the command line).
+        Language language = kStartLanguage;
     };
 
     explicit MainWindow(Options options, QWidget *parent = nullptr);
@@ -34,6 +36,8 @@ public:
     Language language() const { return m_language; }
     // The program-wide title that plain message boxes carry.
     const QString &applicationTitle() const { return m_applicationTitle; }
+    // Un-minimised, on top and active: for a second start, which the user meant as "show it".
+    void bringToFront();
 
     AdvancedView *advancedView() const { return m_view; }
     SearchSession &session() const { return *m_session; }

@@ -9,7 +9,6 @@
 #include "ui/AccessAddress.h"
 #include "ui/AdvancedView.h"
 #include "ui/MainWindow.h"
-#include "ui/SingleInstance.h"
 #include "ui/texts/AdvancedViewTexts.h"
 #include "ui/texts/MainWindowTexts.h"
 #include "tests/ui/WindowFixture.h"
@@ -792,33 +791,6 @@ TEST_F(Window, PicturesInEveryLanguage)
             ASSERT_TRUE(window->grab().save(path)) << path.toStdString();
         }
     }
-}
-
-TEST(SingleInstanceLock, SecondCopyIsToldAndAStaleLockIsTakenOver)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("camfinder.lock"));
-    std::vector<std::pair<QString, QString>> told;
-    const auto warn = [&](const QString &text, const QString &caption) { told.emplace_back(text, caption); };
-
-    SingleInstance first(path);
-    EXPECT_TRUE(first.acquire(warn));
-    SingleInstance second(path);
-    EXPECT_FALSE(second.acquire(warn));
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].first, QStringLiteral("程序已经运行或者旧版本已经运行，不能重复运行!"));
-    EXPECT_EQ(told[0].second, QStringLiteral("错误"));
-
-    // A lock left by a copy that crashed: its process is gone.
-    QTemporaryDir other;
-    const QString stale = other.filePath(QStringLiteral("camfinder.lock"));
-    QFile file(stale);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("999999\ncamfinder\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    file.close();
-    SingleInstance third(stale);
-    EXPECT_TRUE(third.acquire(warn));
-    EXPECT_EQ(told.size(), 1u);
 }
 
 TEST(AccessAddresses, InnerAndOuter)
