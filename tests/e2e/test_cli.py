@@ -95,7 +95,7 @@ class Cli(unittest.TestCase):
                               "--json", password="admin")
         self.assertEqual(result.returncode, 1)
         out = json.loads(result.stdout)
-        self.assertEqual(out["outcome"], "sent")
+        self.assertEqual(out["outcome"], "confirmed")  # what it carried, the camera took
         self.assertEqual(out["notCarried"], ["szName", "szDnsServer2"])
         self.assertEqual(out["record"]["szIP"], "192.168.77.51")
         self.assertEqual(out["record"]["family"], "V")

@@ -124,8 +124,9 @@ class Settings(unittest.TestCase):
         ]
         for family, mac, port, is_setting in cases:
             with self.subTest(family=family):
+                # What leaves is the point here, not whether the camera takes it.
                 result = self.set("--family", family, "--mac", mac, "--dns1", "9.9.9.10",
-                                  password="admin")
+                                  "--no-confirm", password="admin")
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(len([d for d in self.sim.datagrams(port) if is_setting(d)]), 1)
                 heard = listener.datagrams(port)
@@ -161,7 +162,7 @@ class Settings(unittest.TestCase):
 
     def test_thirteen_character_credentials_fill_their_fields(self):
         result = self.set("--family", "V", "--mac", V_CAM["mac"], "--ip", "192.168.77.51",
-                          "--user", "administrator", password="0123456789abc")
+                          "--user", "administrator", "--no-confirm", password="0123456789abc")
         self.assertEqual(result.returncode, 0, result.stderr)
         cmd = [d for d in self.sim.datagrams(10000) if len(d) == 84][0]
         self.assertEqual(cmd[40:53], b"administrator")
