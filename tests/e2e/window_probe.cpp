@@ -3,6 +3,7 @@
 // selecting an entry fills the pages.
 #include "core/DeviceFamily.h"
 #include "core/DeviceListModel.h"
+#include "search/OutcomeText.h"
 #include "search/SearchSession.h"
 #include "ui/AdvancedView.h"
 #include "ui/MainWindow.h"
@@ -97,7 +98,21 @@ TEST(WindowProbe, ApplyReachesEachFamilyAndGetInformationShowsTheUid)
         ASSERT_TRUE(view->selectedRecord());
     };
     QSignalSpy applied(&window.session(), &SearchSession::applyFinished);
+    QSignalSpy confirmed(&window.session(), &SearchSession::confirmationFinished);
     auto *apply = window.findChild<QPushButton *>(QStringLiteral("btnNext"));
+    const auto status = [&] { return window.findChild<QLabel *>(QStringLiteral("lblStatus"))->accessibleName(); };
+    // The camera's next answers show the change: the status line says so, naming the camera,
+    // and the entry is listed with its new address.
+    const auto expectConfirmed = [&](std::int32_t kind, const char *mac, const char *ip) {
+        ASSERT_TRUE(confirmed.count() == 1 || confirmed.wait(15000)) << "no confirmation";
+        const auto outcome = confirmed[0][0].value<Outcome>();
+        EXPECT_EQ(outcome.code, OutcomeCode::Confirmed) << outcome.value;
+        EXPECT_TRUE(status().contains(QLatin1String(mac))) << status().toStdString();
+        EXPECT_TRUE(status().contains(outcomeText(outcome, Language::Portuguese))) << status().toStdString();
+        const DeviceRecord *entry = list.find(kind, mac);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->szIP, ip);
+    };
 
     struct Case {
         std::int32_t kind;
@@ -110,16 +125,34 @@ TEST(WindowProbe, ApplyReachesEachFamilyAndGetInformationShowsTheUid)
         {KindR3, "00:11:22:33:44:55", {"admin", "korvo"}, "192.168.77.62"},
         {KindR6, "02:00:00:00:00:07", {}, "192.168.77.63"},
     };
+    // A bad address is told before any password is asked for.
+    int asked = 0;
+    view->setCredentialsAsker([&](const Credentials &) {
+        ++asked;
+        return std::optional<Credentials>(given);
+    });
+    selectMac(KindR3, "00:11:22:33:44:55");
+    edit("edtgateway")->setText(QStringLiteral("192.168.77.300"));
+    applied.clear();
+    QTest::mouseClick(apply, Qt::LeftButton);
+    ASSERT_EQ(applied.count(), 1);
+    EXPECT_EQ(applied[0][0].value<Outcome>().code, OutcomeCode::BadField);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(edit("edtgateway")->hasFocus());
+    edit("edtgateway")->setText(QStringLiteral("192.168.77.1"));
+
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mac);
         selectMac(c.kind, c.mac);
         given = c.credentials;
         edit("edtip")->setText(QLatin1String(c.ip));
         applied.clear();
+        confirmed.clear();
         QTest::mouseClick(apply, Qt::LeftButton);
         ASSERT_TRUE(applied.count() == 1 || applied.wait(5000));
         const auto outcome = applied[0][0].value<Outcome>();
         EXPECT_EQ(outcome.code, OutcomeCode::Sent) << outcome.field << outcome.detail;
+        expectConfirmed(c.kind, c.mac, c.ip);
     }
 
     // Get Information of the V3 camera shows its UID.
@@ -135,12 +168,14 @@ TEST(WindowProbe, ApplyReachesEachFamilyAndGetInformationShowsTheUid)
     given = {"admin", ""};
     edit("edtip")->setText(QStringLiteral("192.168.77.64"));
     applied.clear();
+    confirmed.clear();
     QTest::mouseClick(apply, Qt::LeftButton);
     ASSERT_TRUE(applied.count() == 1 || applied.wait(10000));
     EXPECT_EQ(applied[0][0].value<Outcome>().code, OutcomeCode::Accepted);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 2000));
     EXPECT_EQ(boxes.first(), QStringLiteral("提示|设置成功！"));
     EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lblDevNum"))->text(), QStringLiteral("Count: 0"));
+    expectConfirmed(KindV3, "aa:bb:cc:00:11:22", "192.168.77.64");
     window.close();
 }
 
