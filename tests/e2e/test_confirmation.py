@@ -91,6 +91,9 @@ class Confirmation(unittest.TestCase):
                 result = self.lab.camfinder(*args, stdin=None if password is None else password + "\n",
                                             timeout=120)
                 took = time.monotonic() - started
+                # The table of outcomes, for whoever reads the log.
+                print("%-28s exit %d after %4.1f s: %s" % (name, result.returncode, took,
+                      (result.stdout + result.stderr).strip().splitlines()[-1]), file=sys.stderr)
                 self.assertEqual(result.returncode, status, result.stdout + result.stderr)
                 last = (result.stdout if status == 0 else result.stderr).strip().splitlines()[-1]
                 self.assertIn(said, last)
