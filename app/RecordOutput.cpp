@@ -252,15 +252,14 @@ std::string csvValue(const Value &value, bool forTerminal)
     return jsonValue(value);
 }
 
+// For people: camera text escaped for the terminal, yes and no; numbers as in JSON.
 std::string textValue(const Value &value)
 {
     if (const auto *text = std::get_if<std::string>(&value))
         return printable(*text);
     if (const auto *flag = std::get_if<bool>(&value))
         return *flag ? "yes" : "no";
-    if (const auto *number = std::get_if<int>(&value))
-        return std::to_string(*number);
-    return {};
+    return jsonValue(value);
 }
 
 // Calls visit(row, record, context) for every row of the list.

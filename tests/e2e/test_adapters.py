@@ -29,7 +29,7 @@ class Adapters(unittest.TestCase):
     def test_adapters_and_cameras_out_of_reach(self):
         result = self.lab.camfinder("adapters", "--json")
         self.assertEqual(result.returncode, 0, result.stderr)
-        adapters = {a["ip"]: a for a in json.loads(result.stdout)}
+        adapters = {a["ip"]: a for a in json.loads(result.stdout)["adapters"]}
         self.assertEqual(sorted(adapters), ["10.213.0.1", "10.214.0.1"])
         self.assertEqual(adapters["10.213.0.1"]["gateway"], "10.213.0.254")
         self.assertEqual(adapters["10.214.0.1"]["gateway"], "10.214.0.254")
@@ -39,14 +39,18 @@ class Adapters(unittest.TestCase):
 
         result = self.lab.camfinder("scan", "--json", "--passes", "1", "--wait-ms", "700")
         self.assertEqual(result.returncode, 0, result.stderr)
-        entries = {e["szMac"]: e for e in json.loads(result.stdout)}
+        entries = {e["mac"]: e for e in json.loads(result.stdout)["cameras"]}
         self.assertEqual(len(entries), 3)
         for entry in entries.values():
             self.assertFalse(entry["reachable"])
-            self.assertIsNone(entry["conflict"])
+            self.assertEqual(entry["reach"], "otherSubnet")
         # Heard on the first adapter: a free address of its subnet, the same for every camera
-        # since none has taken it yet.
-        self.assertEqual(entries[V3_CAM["mac"]]["suggestedIP"], "10.213.0.253")
+        # since none has taken it yet, with that adapter's mask and gateway.
+        suggested = entries[V3_CAM["mac"]]
+        self.assertEqual((suggested["suggestedIp"], suggested["suggestedMask"],
+                          suggested["suggestedGateway"], suggested["interface"]),
+                         ("10.213.0.253", "255.255.255.0", "10.213.0.254",
+                          adapters["10.213.0.1"]["name"]))
         text = self.lab.camfinder("scan", "--passes", "1", "--wait-ms", "700")
         self.assertIn("other subnet, try 10.213.0.253", text.stdout)
 
@@ -62,8 +66,9 @@ class Adapters(unittest.TestCase):
             "'http://10.213.0.253:%d/get_status.cgi', timeout=5).status)" % V3_CAM["port"])
         self.assertEqual(fetch.stdout.strip(), "200", fetch.stderr)
         result = self.lab.camfinder("scan", "--json", "--passes", "1", "--wait-ms", "700")
-        moved = [e for e in json.loads(result.stdout) if e["szMac"] == V3_CAM["mac"]][0]
+        moved = [e for e in json.loads(result.stdout)["cameras"] if e["mac"] == V3_CAM["mac"]][0]
         self.assertTrue(moved["reachable"])
+        self.assertIsNone(moved["suggestedIp"])
 
     def test_duplicate_addresses_are_conflicts(self):
         self.sim.stop()
@@ -72,10 +77,10 @@ class Adapters(unittest.TestCase):
             dict(V_CAM, ip="10.213.0.1")]})
         result = self.lab.camfinder("scan", "--json", "--passes", "1", "--wait-ms", "700")
         self.assertEqual(result.returncode, 0, result.stderr)
-        conflicts = {e["szMac"]: e["conflict"] for e in json.loads(result.stdout)}
-        self.assertEqual(conflicts, {V3_CAM["mac"]: "duplicate-address",
-                                     "aa:bb:cc:00:11:99": "duplicate-address",
-                                     V_CAM["mac"]: "pc-address"})
+        conflicts = {e["mac"]: e["reach"] for e in json.loads(result.stdout)["cameras"]}
+        self.assertEqual(conflicts, {V3_CAM["mac"]: "duplicateAddress",
+                                     "aa:bb:cc:00:11:99": "duplicateAddress",
+                                     "00:a1:b2:c3:d4:e5": "pcAddress"})
 
 
 if __name__ == "__main__":
