@@ -237,7 +237,7 @@ struct Target {
                                      QStringLiteral("Read the camera password from standard input "
                                                     "(at a terminal: prompted, not echoed).")};
     QCommandLineOption json{QStringLiteral("json"),
-                            QStringLiteral("Print JSON (docs/json.md; no secrets).")};
+                            QStringLiteral("Print JSON (plain names, no secrets; see camfinder(1)).")};
 
     std::int32_t kind = 0;
     int waitMs = 3000;
@@ -332,10 +332,12 @@ CameraContext contextInList(const DeviceListModel &list, std::int32_t kind, cons
     return cameraContext(arrival, reachabilityOfAll(ips, arrivals, adapters).back(), adapters);
 }
 
-// The help's closing lines on exit status; every subcommand names its own.
-QString exitStatusText(const QString &failures)
+// The help's closing line on exit status; every subcommand names its own failures (none: it
+// has no status 1).
+QString exitStatusText(const QString &failures = {})
 {
-    return QStringLiteral("\nExit status: 0 done, 1 %1, 2 usage error.\n").arg(failures);
+    return failures.isEmpty() ? QStringLiteral("\nExit status: 0 done, 2 usage error.\n")
+                              : QStringLiteral("\nExit status: 0 done, 1 %1, 2 usage error.\n").arg(failures);
 }
 
 } // namespace
@@ -407,7 +409,7 @@ int runScan(const QStringList &args)
                                   QStringLiteral("Time to wait after the last pass (default 1000)."),
                                   QStringLiteral("MS"));
     const QCommandLineOption json(QStringLiteral("json"),
-                                  QStringLiteral("Print JSON (docs/json.md; the same as --format json)."));
+                                  QStringLiteral("Print JSON (plain names; the same as --format json)."));
     const QCommandLineOption format(QStringLiteral("format"),
                                     QStringLiteral("Output: text (default), json or csv (the JSON "
                                                    "camera members as columns, with a header line)."),
@@ -524,9 +526,9 @@ int runAdapters(const QStringList &args)
 {
     const QString cmd = QStringLiteral("adapters");
     QCommandLineParser parser;
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print JSON (docs/json.md)."));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print JSON."));
     parser.addOption(json);
-    if (const auto stop = parse(parser, cmd, args, exitStatusText(QStringLiteral("never"))))
+    if (const auto stop = parse(parser, cmd, args, exitStatusText()))
         return *stop;
     const std::vector<LocalAdapter> adapters = localAdapters();
     std::fputs((parser.isSet(json) ? adaptersJson(adapters) : adaptersText(adapters)).c_str(), stdout);
@@ -611,8 +613,9 @@ int runSet(const QStringList &args)
                        "family's command cannot carry (a name for V3, say) are reported and not "
                        "sent.")
             .arg(presetsText(false)) +
-        exitStatusText(QStringLiteral("camera not found, refused or no answer, a send failed, "
-                                      "or a value not carried"));
+        exitStatusText(QStringLiteral("camera not found, its own values cannot be sent back, "
+                                      "refused or no answer, a send failed, or a value not "
+                                      "carried"));
     if (const auto stop = parse(parser, cmd, args, epilogue))
         return *stop;
     if (!target.read(parser, cmd))

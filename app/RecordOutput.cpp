@@ -267,10 +267,19 @@ template <typename Visit>
 void forEachCamera(const DeviceListModel &list, const std::vector<ReachabilityHint> &hints,
                    std::span<const LocalAdapter> adapters, Visit &&visit)
 {
-    for (int row = 0; row < list.rowCount(); ++row)
-        visit(row, *list.recordAt(row),
-              cameraContext(list.arrivalAt(row).interfaceIndex, hints[static_cast<std::size_t>(row)],
-                            adapters));
+    // Cameras come in on a few interfaces: the name is looked up when the interface changes,
+    // not once per camera of a long list.
+    CameraContext context{{}, {}};
+    int interfaceIndex = -1;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const ReachabilityHint &hint = hints[static_cast<std::size_t>(row)];
+        if (const int index = list.arrivalAt(row).interfaceIndex; index != interfaceIndex) {
+            context = cameraContext(index, hint, adapters);
+            interfaceIndex = index;
+        }
+        context.reach = hint;
+        visit(row, *list.recordAt(row), context);
+    }
 }
 
 } // namespace

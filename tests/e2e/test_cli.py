@@ -200,11 +200,13 @@ class Cli(unittest.TestCase):
         self.assertIn("query answers", result.stdout)
 
     def test_every_command_help_names_its_exit_status(self):
-        for command in ("scan", "set", "info", "adapters"):
+        for command, failure in [("scan", "no network interface"), ("set", "camera not found"),
+                                 ("info", "the UID not read"), ("adapters", None)]:
             with self.subTest(command=command):
                 result = self.run_cmd(command, "--help")
                 self.assertEqual(result.returncode, 0)
-                self.assertRegex(result.stdout, r"Exit status: 0 [^\n]*, 1 [^\n]*, 2 usage error")
+                self.assertRegex(result.stdout, r"Exit status: 0 done, %s2 usage error" % (
+                    r"1 [^\n]*%s[^\n]*, " % failure if failure else ""))
 
     def test_interrupted_scan_prints_what_it_found(self):
         exe = os.environ["CAMFINDER_BIN"]
