@@ -1,5 +1,6 @@
 // DeviceFamily: the four camera families in one table (kind code, list caption, command-line
-// name, ports, list-entry rules, credential presets), and lookups into it.
+// name, ports, list-entry rules, credential presets, which fields carry which facts), and lookups
+// into it.
 #pragma once
 
 #include "core/CameraFacts.h"
