@@ -20,6 +20,10 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -43,7 +47,15 @@ std::optional<int> parse(QCommandLineParser &parser, const QString &command,
                                   QStringLiteral("Show this help."));
     parser.addOption(help);
     if (!parser.parse(QStringList{QStringLiteral("camfinder ") + command} + args)) {
-        printLine(stderr, QStringLiteral("camfinder %1: %2").arg(command, parser.errorText()));
+        QString error = parser.errorText();
+        // A password on the command line would sit in the shell's history and the process list.
+        const QStringList unknown = parser.unknownOptionNames();
+        if (std::any_of(unknown.begin(), unknown.end(), [](const QString &name) {
+                return name.startsWith(QLatin1String("pass"), Qt::CaseInsensitive);
+            }))
+            error += QStringLiteral(" The password is never taken from the command line: give "
+                                    "--password-stdin and write it to standard input.");
+        printLine(stderr, QStringLiteral("camfinder %1: %2").arg(command, error));
         return kUsageError;
     }
     if (parser.isSet(help)) {
@@ -216,7 +228,7 @@ struct Target {
                            QStringLiteral("MAC")};
     QCommandLineOption wait{QStringLiteral("wait-ms"),
                             QStringLiteral("How long to wait for the camera to answer discovery "
-                                           "(default 3000); for R6 info also for its query answers."),
+                                           "(default 3000)."),
                             QStringLiteral("MS")};
     QCommandLineOption user{QStringLiteral("user"),
                             QStringLiteral("Camera user name (default admin)."),
@@ -224,7 +236,8 @@ struct Target {
     QCommandLineOption passwordStdin{QStringLiteral("password-stdin"),
                                      QStringLiteral("Read the camera password from standard input "
                                                     "(at a terminal: prompted, not echoed).")};
-    QCommandLineOption json{QStringLiteral("json"), QStringLiteral("Print JSON.")};
+    QCommandLineOption json{QStringLiteral("json"),
+                            QStringLiteral("Print JSON (plain names, no secrets; see camfinder(1)).")};
 
     std::int32_t kind = 0;
     int waitMs = 3000;
@@ -300,11 +313,84 @@ std::optional<DeviceRecord> findCamera(SearchSession &session, const Target &tar
     return *entry;
 }
 
-void printRecord(const DeviceRecord &record, bool json)
+// The context of a camera at address ip, heard on interface arrival: compared with the listed
+// cameras but its own entry (kind, mac), so an unchanged address is no duplicate of itself.
+CameraContext contextInList(const DeviceListModel &list, std::int32_t kind, const std::string &mac,
+                            const std::string &ip, int arrival, std::span<const LocalAdapter> adapters)
 {
-    const std::string out = json ? recordJson(record, std::string(captionOf(record.nDevType))) + "\n"
-                                 : recordText(record);
-    std::fputs(out.c_str(), stdout);
+    const int own = list.rowOf(kind, mac);
+    std::vector<std::string_view> ips;
+    std::vector<int> arrivals;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        if (row == own)
+            continue;
+        ips.push_back(list.recordAt(row)->szIP);
+        arrivals.push_back(list.arrivalAt(row).interfaceIndex);
+    }
+    ips.push_back(ip);
+    arrivals.push_back(arrival);
+    return cameraContext(arrival, reachabilityOfAll(ips, arrivals, adapters).back(), adapters);
+}
+
+// The help's closing line on exit status; every subcommand names its own failures (none: it
+// has no status 1).
+QString exitStatusText(const QString &failures = {})
+{
+    return failures.isEmpty() ? QStringLiteral("\nExit status: 0 done, 2 usage error.\n")
+                              : QStringLiteral("\nExit status: 0 done, 1 %1, 2 usage error.\n").arg(failures);
+}
+
+} // namespace
+
+namespace {
+
+// "pass n of N, k cameras so far" on one terminal line of standard error, rewritten in place
+// and wiped before anything else is printed there. Off when standard error is no terminal, so
+// logs and scripts see nothing extra.
+class ScanProgress {
+public:
+    explicit ScanProgress(bool on) : m_on(on) {}
+    ~ScanProgress() { clear(); }
+
+    void show(int pass, int passes, int cameras)
+    {
+        if (!m_on)
+            return;
+        const std::string line = "scan: pass " + std::to_string(pass) + " of " + std::to_string(passes) +
+                                 ", " + std::to_string(cameras) + (cameras == 1 ? " camera" : " cameras") +
+                                 " so far";
+        std::fprintf(stderr, "\r%s%s", line.c_str(),
+                     std::string(m_width > line.size() ? m_width - line.size() : 0, ' ').c_str());
+        std::fflush(stderr);
+        m_width = line.size();
+    }
+
+    void clear()
+    {
+        if (!m_on || m_width == 0)
+            return;
+        std::fprintf(stderr, "\r%s\r", std::string(m_width, ' ').c_str());
+        std::fflush(stderr);
+        m_width = 0;
+    }
+
+private:
+    bool m_on;
+    std::size_t m_width = 0;
+};
+
+enum class ScanFormat { Text, Json, RawJson, Csv };
+
+std::optional<ScanFormat> scanFormatNamed(const QString &name)
+{
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("text"))
+        return ScanFormat::Text;
+    if (lower == QLatin1String("json"))
+        return ScanFormat::Json;
+    if (lower == QLatin1String("csv"))
+        return ScanFormat::Csv;
+    return std::nullopt;
 }
 
 } // namespace
@@ -322,25 +408,63 @@ int runScan(const QStringList &args)
     const QCommandLineOption wait(QStringLiteral("wait-ms"),
                                   QStringLiteral("Time to wait after the last pass (default 1000)."),
                                   QStringLiteral("MS"));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print JSON."));
-    parser.addOptions({passes, interval, wait, json});
-    if (const auto stop = parse(parser, cmd, args))
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("Print JSON (plain names; the same as --format json)."));
+    const QCommandLineOption format(QStringLiteral("format"),
+                                    QStringLiteral("Output: text (default), json or csv (the JSON "
+                                                   "camera members as columns, with a header line)."),
+                                    QStringLiteral("FORMAT"));
+    const QCommandLineOption raw(QStringLiteral("raw"),
+                                 QStringLiteral("With JSON: each record's own fields instead, for "
+                                                "debugging (still no secrets)."));
+    parser.addOptions({passes, interval, wait, json, format, raw});
+    const QString epilogue =
+        QStringLiteral("\nAt a terminal, the progress (pass and cameras so far) shows on standard "
+                       "error.") +
+        exitStatusText(QStringLiteral("no network interface is up or no camera family could start")) +
+        QStringLiteral("Ended by Ctrl-C or SIGTERM it prints what it found and exits 130 or 143.\n");
+    if (const auto stop = parse(parser, cmd, args, epilogue))
         return *stop;
     const auto nPasses = intOption(parser, passes, cmd, 2, 1, 1000000);
     const auto intervalMs = intOption(parser, interval, cmd, SearchSession::kTickMs, 1, 86400000);
     const auto waitMs = intOption(parser, wait, cmd, 1000, 0, 86400000);
     if (!nPasses || !intervalMs || !waitMs)
         return kUsageError;
+    ScanFormat outputFormat = parser.isSet(json) ? ScanFormat::Json : ScanFormat::Text;
+    if (parser.isSet(format)) {
+        const std::optional<ScanFormat> named = scanFormatNamed(parser.value(format));
+        if (!named) {
+            printLine(stderr, QStringLiteral("camfinder scan: --format must be text, json or csv"));
+            return kUsageError;
+        }
+        if (parser.isSet(json) && *named != ScanFormat::Json) {
+            printLine(stderr, QStringLiteral("camfinder scan: --json and --format %1 contradict each other")
+                                  .arg(parser.value(format)));
+            return kUsageError;
+        }
+        outputFormat = *named;
+    }
+    if (parser.isSet(raw)) {
+        // The raw records are JSON: --raw alone, or with --json.
+        if (parser.isSet(format) && outputFormat != ScanFormat::Json) {
+            printLine(stderr, QStringLiteral("camfinder scan: --raw goes with JSON only"));
+            return kUsageError;
+        }
+        outputFormat = ScanFormat::RawJson;
+    }
 
     SearchSession session;
     if (!startSession(session, cmd))
         return 1;
 
-    for (const Outcome &notice : session.startNotices())
-        printLine(stderr, QStringLiteral("camfinder scan: ") + english(notice));
-    QObject::connect(&session, &SearchSession::noticeRaised, qApp, [](const Outcome &notice) {
-        printLine(stderr, QStringLiteral("camfinder scan: ") + english(notice));
-    });
+    ScanProgress progress(stderrIsTerminal());
+    const auto notice = [&](const Outcome &outcome) {
+        progress.clear();
+        printLine(stderr, QStringLiteral("camfinder scan: ") + english(outcome));
+    };
+    for (const Outcome &startNotice : session.startNotices())
+        notice(startNotice);
+    QObject::connect(&session, &SearchSession::noticeRaised, qApp, notice);
     // Interrupted, the scan still prints what it has found so far.
     int status = 0;
     InterruptWatcher interrupts;
@@ -349,6 +473,12 @@ int runScan(const QStringList &args)
         QCoreApplication::quit();
     });
     int sent = 0;
+    const auto showProgress = [&] { progress.show(sent, *nPasses, session.list().rowCount()); };
+    // The count of cameras moves between passes; a few refreshes a second are enough to see it.
+    QTimer refresh;
+    QObject::connect(&refresh, &QTimer::timeout, qApp, showProgress);
+    if (stderrIsTerminal())
+        refresh.start(250);
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, &session, [&] {
         session.tick();
@@ -356,21 +486,38 @@ int runScan(const QStringList &args)
             ticker.stop();
             QTimer::singleShot(*waitMs, qApp, &QCoreApplication::quit);
         }
+        showProgress();
     });
     session.sendDiscovery();
     if (++sent == *nPasses)
         QTimer::singleShot(*waitMs, qApp, &QCoreApplication::quit);
     else
         ticker.start(*intervalMs);
+    showProgress();
     QCoreApplication::exec();
+    refresh.stop();
+    progress.clear();
 
     session.reportTraffic(); // the last pass's
     // Each camera compared with the PC's adapters: can its web page be opened from here?
-    const std::vector<ReachabilityHint> hints = reachabilityOfList(session.list(), localAdapters());
-    if (parser.isSet(json))
-        writeListJson(stdout, session.list(), hints);
-    else
+    const std::vector<LocalAdapter> adapters = localAdapters();
+    const std::vector<ReachabilityHint> hints =
+        outputFormat == ScanFormat::RawJson ? std::vector<ReachabilityHint>()
+                                            : reachabilityOfList(session.list(), adapters);
+    switch (outputFormat) {
+    case ScanFormat::Text:
         std::fputs(listText(session.list(), hints).c_str(), stdout);
+        break;
+    case ScanFormat::Json:
+        writeListJson(stdout, session.list(), hints, adapters);
+        break;
+    case ScanFormat::RawJson:
+        writeListRawJson(stdout, session.list());
+        break;
+    case ScanFormat::Csv:
+        writeListCsv(stdout, session.list(), hints, adapters, stdoutIsTerminal());
+        break;
+    }
     session.shutdown();
     return status;
 }
@@ -381,7 +528,7 @@ int runAdapters(const QStringList &args)
     QCommandLineParser parser;
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print JSON."));
     parser.addOption(json);
-    if (const auto stop = parse(parser, cmd, args))
+    if (const auto stop = parse(parser, cmd, args, exitStatusText()))
         return *stop;
     const std::vector<LocalAdapter> adapters = localAdapters();
     std::fputs((parser.isSet(json) ? adaptersJson(adapters) : adaptersText(adapters)).c_str(), stdout);
@@ -393,11 +540,16 @@ int runInfo(const QStringList &args)
     const QString cmd = QStringLiteral("info");
     QCommandLineParser parser;
     Target target;
+    target.wait.setDescription(QStringLiteral("How long to wait for the camera to answer discovery "
+                                              "(default 3000); for R6 also for its query answers."));
     target.addTo(parser);
+    const QCommandLineOption raw(QStringLiteral("raw"),
+                                 QStringLiteral("Print the record's own fields as JSON instead, for "
+                                                "debugging (still no secrets)."));
+    parser.addOption(raw);
     const QString epilogue =
-        QStringLiteral("\nDefault credentials: %1.\nExit status: 0 read, 1 camera not found, "
-                       "refused or no answer, 2 usage error.\n")
-            .arg(presetsText(true));
+        QStringLiteral("\nDefault credentials: %1.").arg(presetsText(true)) +
+        exitStatusText(QStringLiteral("camera not found, refused or no answer, or the UID not read"));
     if (const auto stop = parse(parser, cmd, args, epilogue))
         return *stop;
     if (!target.read(parser, cmd))
@@ -413,16 +565,23 @@ int runInfo(const QStringList &args)
         return 1;
     // R6 cameras answer three queries; how long to wait for them follows --wait-ms.
     const int r6WaitMs = std::max(target.waitMs, 500);
+    const int arrival = session.list().arrivalOf(entry->nDevType, entry->szMac).interfaceIndex;
     const auto [outcome, record] =
         waitForOutcome(session, &SearchSession::informationFinished, [&] {
             session.queryInformation(entry->nDevType, entry->szMac, *credentials, r6WaitMs);
         });
+    const CameraContext context = contextInList(session.list(), record.nDevType, record.szMac,
+                                                record.szIP, arrival, localAdapters());
     session.shutdown();
     if (!outcome.succeeded()) {
         printLine(stderr, QStringLiteral("camfinder info: ") + english(outcome));
         return 1;
     }
-    printRecord(record, parser.isSet(target.json));
+    const std::string out = parser.isSet(raw)
+                                ? rawRecordJson(record, std::string(captionOf(record.nDevType))) + "\n"
+                            : parser.isSet(target.json) ? infoJson(record, context)
+                                                        : cameraText(record, context);
+    std::fputs(out.c_str(), stdout);
     return 0;
 }
 
@@ -457,13 +616,16 @@ int runSet(const QStringList &args)
     parser.addOptions({name, port, network, ip, mask, gateway, dns1, dns2, dns, confirmMs, noConfirm});
     const QString epilogue =
         QStringLiteral("\nDefault credentials: %1.\nOptions left out keep the camera's values. "
-                       "Values a family's command cannot carry (a name for V3, say) are reported "
-                       "and not sent.\nAfter a setting goes out, the camera's discovery answers are watched until "
-                       "they show the new values (--confirm-ms).\nExit status: 0 done (the camera "
-                       "shows the new values; with --no-confirm: sent), 1 not applied, partly "
-                       "applied, not seen, camera not found, refused, no answer, invalid address or "
-                       "a value not carried, 2 usage error.\n")
-            .arg(presetsText(false));
+                       "Addresses are four numbers 0-255; only --dns2 may be empty. Values a "
+                       "family's command cannot carry (a name for V3, say) are reported and not "
+                       "sent.\nAfter a setting goes out, the camera's discovery answers are watched "
+                       "until they show the new values (--confirm-ms); with --no-confirm the "
+                       "setting is done once sent.")
+            .arg(presetsText(false)) +
+        exitStatusText(QStringLiteral("the camera did not take the setting (not applied, partly "
+                                      "applied or not seen in time), camera not found, its own "
+                                      "values cannot be sent back, refused or no answer, a send "
+                                      "failed, or a value not carried"));
     if (const auto stop = parse(parser, cmd, args, epilogue))
         return *stop;
     if (!target.read(parser, cmd))
@@ -515,9 +677,9 @@ int runSet(const QStringList &args)
             continue;
         const std::string value = parser.value(*option).toStdString();
         if (value.empty() ? option != &dns2 : !bytesFromDotted(value)) {
-            printLine(stderr, QStringLiteral("camfinder set: ") +
+            printLine(stderr, QStringLiteral("camfinder set: --%1: ").arg(option->names().constFirst()) +
                                   english(Outcome::badField(field, value)));
-            return 1;
+            return kUsageError;
         }
     }
     const std::optional<int> confirmWait =
@@ -566,19 +728,31 @@ int runSet(const QStringList &args)
         return 1;
     }
 
+    const int arrival = session.list().arrivalOf(entry.nDevType, entry.szMac).interfaceIndex;
     // Connected first: a setting with nothing the camera reports is settled as it is sent.
     std::optional<Outcome> confirmation;
+    std::optional<DeviceRecord> seen;
     QEventLoop confirmed;
-    QObject::connect(&session, &SearchSession::confirmationFinished, &confirmed, [&](const Outcome &o) {
-        confirmation = o;
-        confirmed.quit();
-    });
+    QObject::connect(&session, &SearchSession::confirmationFinished, &confirmed,
+                     [&](const Outcome &o, const DeviceRecord &, const DeviceRecord &record) {
+                         confirmation = o;
+                         if (!record.szMac.empty())
+                             seen = record;
+                         confirmed.quit();
+                     });
     const Outcome sent = waitForOutcome(session, &SearchSession::applyFinished, [&] {
                              session.apply(*edited, *credentials);
                          }).first;
     // The watch ends on its own deadline, so this wait is bounded too.
     if (!confirmation && session.isConfirming())
         confirmed.exec();
+    // Reachability of the address asked for, and of the camera as it answered, among the
+    // cameras listed now.
+    const CameraContext askedContext = contextInList(session.list(), edited->nDevType, edited->szMac,
+                                                     edited->szIP, arrival, localAdapters());
+    const CameraContext seenContext =
+        seen ? contextInList(session.list(), seen->nDevType, seen->szMac, seen->szIP, arrival, localAdapters())
+             : CameraContext{};
     session.shutdown();
     if (confirmation && confirmation->code != sent.code && sent.succeeded() && !parser.isSet(target.json))
         printLine(stdout, QStringLiteral("%1 %2: %3")
@@ -588,11 +762,23 @@ int runSet(const QStringList &args)
     // Something asked for and left out is not done, even when the rest went out; a setting is
     // done when the camera shows it (or when it went out, for --no-confirm).
     const bool done = outcome.succeeded() && sent.notCarried.empty();
-    if (parser.isSet(target.json))
-        std::fputs(outcomeJson(outcomeCodeName(outcome.code), message.toStdString(),
-                               sent.notCarried, *edited)
+    if (parser.isSet(target.json)) {
+        SetReport report;
+        report.sent = sent.code == OutcomeCode::Sent || sent.code == OutcomeCode::Accepted;
+        if (confirmation && confirmation->code != sent.code) {
+            report.confirmed = confirmation->code == OutcomeCode::Confirmed;
+            report.confirmation = confirmationOf(confirmation->code);
+            if (confirmation->code == OutcomeCode::PartlyApplied)
+                for (const QString &field : QString::fromStdString(confirmation->value).split(QLatin1Char(',')))
+                    report.differing.push_back(field.toStdString());
+        }
+        if (seen)
+            report.seen = SeenCamera{*seen, seenContext};
+        std::fputs(setJson(outcomeCodeName(outcome.code), message.toStdString(), sent.notCarried,
+                           report, *edited, askedContext)
                        .c_str(),
                    stdout);
+    }
     if (!done)
         printLine(stderr, QStringLiteral("camfinder set: ") + message);
     else if (!parser.isSet(target.json))

@@ -29,3 +29,13 @@ std::string readSecretLine(const char *prompt)
         line.pop_back();
     return line;
 }
+
+bool stderrIsTerminal()
+{
+    return isatty(STDERR_FILENO) != 0;
+}
+
+bool stdoutIsTerminal()
+{
+    return isatty(STDOUT_FILENO) != 0;
+}

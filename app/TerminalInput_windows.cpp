@@ -25,3 +25,23 @@ std::string readSecretLine(const char *prompt)
         line.pop_back();
     return line;
 }
+
+namespace {
+
+bool isConsole(DWORD handle)
+{
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(handle), &mode) != 0;
+}
+
+} // namespace
+
+bool stderrIsTerminal()
+{
+    return isConsole(STD_ERROR_HANDLE);
+}
+
+bool stdoutIsTerminal()
+{
+    return isConsole(STD_OUTPUT_HANDLE);
+}

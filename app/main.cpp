@@ -16,13 +16,15 @@ void printUsage(std::FILE *out)
 {
     std::fputs("usage: camfinder [Qt options] [--language ENU|CHS|CHT|KOREA|TKY|portu]\n"
                "                      open the window, in Portuguese unless --language names another\n"
-               "       camfinder scan [--passes N] [--interval-ms MS] [--wait-ms MS] [--json]\n"
+               "       camfinder scan [--passes N] [--interval-ms MS] [--wait-ms MS]\n"
+               "                      [--json | --format text|json|csv] [--raw]\n"
                "       camfinder set  --family V|R3|R6|V3 --mac MAC [--name TEXT] [--port N]\n"
                "                      [--network pppoe|dhcp|fixed] [--ip A] [--mask A] [--gateway A]\n"
                "                      [--dns1 A] [--dns2 A] [--dns auto|custom]\n"
-               "                      [--user U] [--password-stdin] [--wait-ms MS] [--json]\n"
+               "                      [--user U] [--password-stdin] [--wait-ms MS]\n"
+               "                      [--confirm-ms MS | --no-confirm] [--json]\n"
                "       camfinder info --family V|R3|V3|R6 --mac MAC [--user U] [--password-stdin]\n"
-               "                      [--wait-ms MS] [--json]\n"
+               "                      [--wait-ms MS] [--json] [--raw]\n"
                "       camfinder adapters [--json]\n"
                "       camfinder --version | --help\n"
                "Run 'camfinder COMMAND --help' for a command's options.\n",

@@ -31,7 +31,7 @@ try:
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     elapsed = time.monotonic() - start
     sent = int(flood.communicate()[0].strip() or 0)
-    listed = json.loads(r.stdout)
+    listed = json.loads(r.stdout)["cameras"]
     rss = [l.split(":")[1].strip() for l in r.stderr.splitlines() if "Maximum resident" in l]
     print("flood of %s datagrams (%s/s per port for %s s): %d listed (of 100), peak RSS %s KiB, %.1f s for a 4 s scan"
           % (sent, rate, seconds, len(listed), rss[0] if rss else "?", elapsed))

@@ -35,7 +35,7 @@ def program_run(lab, passes, stock):
     cmd += [os.environ["CAMFINDER_BIN"], "scan", "--json", "--passes", str(passes),
             "--interval-ms", INTERVAL_MS, "--wait-ms", WAIT_MS]
     r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    listed = len(json.loads(r.stdout))
+    listed = len(json.loads(r.stdout)["cameras"])
     rss = [int(l.split(":")[1]) for l in r.stderr.splitlines() if "Maximum resident" in l]
     notes = [l for l in r.stderr.splitlines() if l.startswith("camfinder")]
     return listed, rss[0] if rss else None, notes

@@ -1,7 +1,9 @@
 // DeviceFamily: the four camera families in one table (kind code, list caption, command-line
-// name, ports, list-entry rules, credential presets), and lookups into it.
+// name, ports, list-entry rules, credential presets, which fields carry which facts), and lookups
+// into it.
 #pragma once
 
+#include "core/CameraFacts.h"
 #include "core/Credentials.h"
 #include "core/DeviceRecord.h"
 
@@ -35,6 +37,9 @@ struct DeviceFamily {
     ListRules rules;
     Credentials applyPreset;  // what the credentials prompt of a setting starts with
     bool asksCredentials;     // whether a setting carries credentials at all
+    // Fills the facts this family keeps in fields of its own choosing (firmware, UID, DHCP,
+    // ...); the fields every family fills alike are read by cameraFactsOf.
+    void (*describe)(const DeviceRecord &, CameraFacts &);
 };
 
 // R3 requests and answers travel through this multicast group.

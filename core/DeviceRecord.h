@@ -1,5 +1,5 @@
 // DeviceRecord: one camera as the engines read it from an answer, and forEachField, which visits
-// its fields by name (the names are the command line's JSON field names).
+// its fields by name (the names are those of the command line's raw JSON, --raw).
 #pragma once
 
 #include <cstdint>

@@ -45,6 +45,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -293,30 +294,49 @@ QJsonDocument parsedJson(const std::string &text)
     return doc;
 }
 
-void checkOutput(const DeviceListModel &list, const std::vector<ReachabilityHint> &hints,
-                 const std::vector<LocalAdapter> &adapters)
+// What a writer puts in a stream, as one string.
+std::string written(const std::function<void(std::FILE *)> &write)
 {
     char *buffer = nullptr;
     std::size_t size = 0;
     std::FILE *memory = open_memstream(&buffer, &size);
     check(memory != nullptr, "open_memstream");
-    writeListJson(memory, list, hints);
+    write(memory);
     std::fclose(memory);
-    const std::string written(buffer, size);
+    std::string out(buffer, size);
     std::free(buffer);
-    const QJsonArray rows = parsedJson(written).array();
-    check(rows.size() == list.rowCount(), "a JSON object per row");
+    return out;
+}
+
+void checkOutput(const DeviceListModel &list, const std::vector<ReachabilityHint> &hints,
+                 const std::vector<LocalAdapter> &adapters)
+{
+    const QJsonArray rows =
+        parsedJson(written([&](std::FILE *out) { writeListJson(out, list, hints, adapters); }))
+            .object()[u"cameras"]
+            .toArray();
+    const QJsonArray raw = parsedJson(written([&](std::FILE *out) { writeListRawJson(out, list); })).array();
+    check(rows.size() == list.rowCount() && raw.size() == list.rowCount(), "a JSON object per row");
     for (int row = 0; row < list.rowCount(); ++row) {
         const QJsonObject object = rows[row].toObject();
         const DeviceFamily *family = familyOf(list.recordAt(row)->nDevType);
-        check(object[u"type"].toString().toStdString() == list.captionAt(row) &&
-                  object[u"family"].toString().toStdString() == family->name,
+        check(object[u"family"].toString().toStdString() == family->name &&
+                  raw[row].toObject()[u"type"].toString().toStdString() == list.captionAt(row),
               "a JSON row with another type or family");
-        check(displaySafe(recordText(*list.recordAt(row)), true, false), "record text with a control character");
+        const CameraContext context = cameraContext(list.arrivalAt(row).interfaceIndex,
+                                                    hints[static_cast<std::size_t>(row)], adapters);
+        check(displaySafe(cameraText(*list.recordAt(row), context), true, false),
+              "camera text with a control character");
     }
-    check(parsedJson(adaptersJson(adapters)).array().size() == static_cast<qsizetype>(adapters.size()),
+    check(parsedJson(adaptersJson(adapters)).object()[u"adapters"].toArray().size() ==
+              static_cast<qsizetype>(adapters.size()),
           "a JSON object per adapter");
     check(displaySafe(listText(list, hints), true, false), "list text with a control character");
+    // CSV lines end in CR LF; what must not be raw is anything inside a line.
+    QString csv = QString::fromStdString(
+        written([&](std::FILE *out) { writeListCsv(out, list, hints, adapters, true); }));
+    check(displaySafe(csv.replace(QStringLiteral("\r\n"), QStringLiteral("\n")), true, false),
+          "CSV for a terminal with a control character");
 }
 
 } // namespace

@@ -443,63 +443,63 @@ const char *outcomeCodeName(OutcomeCode code)
     case OutcomeCode::Accepted:
         return "accepted";
     case OutcomeCode::InformationRead:
-        return "information-read";
+        return "informationRead";
     case OutcomeCode::NothingToChange:
-        return "nothing-to-change";
+        return "nothingToChange";
     case OutcomeCode::BadField:
-        return "bad-field";
+        return "badField";
     case OutcomeCode::BadCameraAddress:
-        return "bad-camera-address";
+        return "badCameraAddress";
     case OutcomeCode::BadCameraField:
-        return "bad-camera-field";
+        return "badCameraField";
     case OutcomeCode::CameraRefused:
-        return "camera-refused";
+        return "cameraRefused";
     case OutcomeCode::CredentialsRefused:
-        return "credentials-refused";
+        return "credentialsRefused";
     case OutcomeCode::HttpStatus:
-        return "http-status";
+        return "httpStatus";
     case OutcomeCode::NoConnection:
-        return "no-connection";
+        return "noConnection";
     case OutcomeCode::TimedOut:
-        return "timed-out";
+        return "timedOut";
     case OutcomeCode::NoAnswer:
-        return "no-answer";
+        return "noAnswer";
     case OutcomeCode::AnswerTooLarge:
-        return "answer-too-large";
+        return "answerTooLarge";
     case OutcomeCode::TruncatedAnswer:
-        return "truncated-answer";
+        return "truncatedAnswer";
     case OutcomeCode::MalformedAnswer:
-        return "malformed-answer";
+        return "malformedAnswer";
     case OutcomeCode::ValueMissing:
-        return "value-missing";
+        return "valueMissing";
     case OutcomeCode::SendFailed:
-        return "send-failed";
+        return "sendFailed";
     case OutcomeCode::NotFound:
-        return "not-found";
+        return "notFound";
     case OutcomeCode::AmbiguousCamera:
-        return "ambiguous-camera";
+        return "ambiguousCamera";
     case OutcomeCode::Busy:
         return "busy";
     case OutcomeCode::FamilyUnavailable:
-        return "family-unavailable";
+        return "familyUnavailable";
     case OutcomeCode::PortUnavailable:
-        return "port-unavailable";
+        return "portUnavailable";
     case OutcomeCode::Flooded:
         return "flooded";
     case OutcomeCode::ListFull:
-        return "list-full";
+        return "listFull";
     case OutcomeCode::ReceiveBufferSmall:
-        return "receive-buffer-small";
+        return "receiveBufferSmall";
     case OutcomeCode::NoAnswerAtAll:
-        return "no-answer-at-all";
+        return "noAnswerAtAll";
     case OutcomeCode::Confirmed:
         return "confirmed";
     case OutcomeCode::NotApplied:
-        return "not-applied";
+        return "notApplied";
     case OutcomeCode::PartlyApplied:
-        return "partly-applied";
+        return "partlyApplied";
     case OutcomeCode::NotSeen:
-        return "not-seen";
+        return "notSeen";
     }
     return "unknown";
 }

@@ -16,5 +16,6 @@ QString outcomeText(const Outcome &outcome, Language language);
 // field name itself for a field the page does not show.
 QString fieldLabel(std::string_view field, Language language);
 
-// A stable English name of the code for machine-readable output ("sent", "bad-field", ...).
+// A stable English name of the code for machine-readable output ("sent", "badField", ...), in
+// the camelCase of the JSON documents.
 const char *outcomeCodeName(OutcomeCode code);

@@ -29,7 +29,7 @@ class Adapters(unittest.TestCase):
     def test_adapters_and_cameras_out_of_reach(self):
         result = self.lab.camfinder("adapters", "--json")
         self.assertEqual(result.returncode, 0, result.stderr)
-        adapters = {a["ip"]: a for a in json.loads(result.stdout)}
+        adapters = {a["ip"]: a for a in json.loads(result.stdout)["adapters"]}
         self.assertEqual(sorted(adapters), ["10.213.0.1", "10.214.0.1"])
         self.assertEqual(adapters["10.213.0.1"]["gateway"], "10.213.0.254")
         self.assertEqual(adapters["10.214.0.1"]["gateway"], "10.214.0.254")
@@ -39,31 +39,37 @@ class Adapters(unittest.TestCase):
 
         result = self.lab.camfinder("scan", "--json", "--passes", "1", "--wait-ms", "700")
         self.assertEqual(result.returncode, 0, result.stderr)
-        entries = {e["szMac"]: e for e in json.loads(result.stdout)}
+        entries = {e["mac"]: e for e in json.loads(result.stdout)["cameras"]}
         self.assertEqual(len(entries), 3)
         for entry in entries.values():
             self.assertFalse(entry["reachable"])
-            self.assertIsNone(entry["conflict"])
-        # Heard on the first adapter: a free address of its subnet, the same for every camera
-        # since none has taken it yet.
-        self.assertEqual(entries[V3_CAM["mac"]]["suggestedIP"], "10.213.0.253")
+            self.assertEqual(entry["reach"], "otherSubnet")
+        # Heard on the first adapter: free addresses of its subnet from the top down (the gateway
+        # holds .254), one per camera, with that adapter's mask and gateway.
+        self.assertEqual(sorted(e["suggestedIp"] for e in entries.values()),
+                         ["10.213.0.251", "10.213.0.252", "10.213.0.253"])
+        for entry in entries.values():
+            self.assertEqual((entry["suggestedMask"], entry["suggestedGateway"], entry["interface"]),
+                             ("255.255.255.0", "10.213.0.254", adapters["10.213.0.1"]["name"]))
+        suggested = entries[V3_CAM["mac"]]["suggestedIp"]
         text = self.lab.camfinder("scan", "--passes", "1", "--wait-ms", "700")
-        self.assertIn("other subnet, try 10.213.0.253", text.stdout)
+        self.assertIn("other subnet, try " + suggested, text.stdout)
 
         # Moving the camera there makes its web page reachable.
         result = self.lab.camfinder("set", "--family", "V3", "--mac", V3_CAM["mac"], "--ip",
-                                    "10.213.0.253", "--mask", "255.255.255.0", "--gateway",
+                                    suggested, "--mask", "255.255.255.0", "--gateway",
                                     "10.213.0.254", "--wait-ms", "2000")
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.lab.ns(self.seg, "ip", "addr", "add", "10.213.0.253/24", "dev", "cfb%s0" % self.lab.tag)
+        self.lab.ns(self.seg, "ip", "addr", "add", suggested + "/24", "dev", "cfb%s0" % self.lab.tag)
         fetch = self.lab.run_in_prog(
             sys.executable, "-c",
             "import urllib.request;print(urllib.request.urlopen("
-            "'http://10.213.0.253:%d/get_status.cgi', timeout=5).status)" % V3_CAM["port"])
+            "'http://%s:%d/get_status.cgi', timeout=5).status)" % (suggested, V3_CAM["port"]))
         self.assertEqual(fetch.stdout.strip(), "200", fetch.stderr)
         result = self.lab.camfinder("scan", "--json", "--passes", "1", "--wait-ms", "700")
-        moved = [e for e in json.loads(result.stdout) if e["szMac"] == V3_CAM["mac"]][0]
+        moved = [e for e in json.loads(result.stdout)["cameras"] if e["mac"] == V3_CAM["mac"]][0]
         self.assertTrue(moved["reachable"])
+        self.assertIsNone(moved["suggestedIp"])
 
     def test_duplicate_addresses_are_conflicts(self):
         self.sim.stop()
@@ -72,10 +78,10 @@ class Adapters(unittest.TestCase):
             dict(V_CAM, ip="10.213.0.1")]})
         result = self.lab.camfinder("scan", "--json", "--passes", "1", "--wait-ms", "700")
         self.assertEqual(result.returncode, 0, result.stderr)
-        conflicts = {e["szMac"]: e["conflict"] for e in json.loads(result.stdout)}
-        self.assertEqual(conflicts, {V3_CAM["mac"]: "duplicate-address",
-                                     "aa:bb:cc:00:11:99": "duplicate-address",
-                                     V_CAM["mac"]: "pc-address"})
+        conflicts = {e["mac"]: e["reach"] for e in json.loads(result.stdout)["cameras"]}
+        self.assertEqual(conflicts, {V3_CAM["mac"]: "duplicateAddress",
+                                     "aa:bb:cc:00:11:99": "duplicateAddress",
+                                     "00:a1:b2:c3:d4:e5": "pcAddress"})
 
 
 if __name__ == "__main__":

@@ -2,6 +2,8 @@
 reported as failures, values a family cannot carry named, camera text kept off the terminal,
 and scans that end in order when interrupted."""
 
+import csv
+import io
 import json
 import os
 import signal
@@ -11,6 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import jsondoc  # noqa: E402
 import netlab  # noqa: E402
 from test_discovery import PROG_ADDR, R3_CAM, R6_CAM, SIM_ADDRS, V3_CAM, V_CAM  # noqa: E402
 
@@ -51,9 +54,20 @@ class Cli(unittest.TestCase):
             (["info", "--family", "R3", "--mac", "00:11:22:33:44:55:66"], 2, "--mac"),
             (["set", "--family", "V", "--mac", V_CAM["mac"], "--port", "0"], 2, "1 to 65535"),
             (["set", "--family", "V", "--mac", V_CAM["mac"], "--port", "70000"], 2, "1 to 65535"),
-            (["set", "--family", "V3", "--mac", V3_CAM["mac"], "--ip", ""], 1, "IP"),
-            (["set", "--family", "R3", "--mac", R3_CAM["mac"], "--mask", "255.255.0"], 1,
+            (["set", "--family", "V3", "--mac", V3_CAM["mac"], "--ip", ""], 2, "IP"),
+            (["set", "--family", "V", "--mac", V_CAM["mac"], "--ip", "300.1.1.1"], 2,
+             "300.1.1.1"),
+            (["set", "--family", "R3", "--mac", R3_CAM["mac"], "--mask", "255.255.0"], 2,
              "Sub Mask"),
+            (["set", "--family", "V", "--mac", V_CAM["mac"], "--gateway", "1.2.3.04"], 2,
+             "--gateway"),
+            (["set", "--family", "V", "--mac", V_CAM["mac"], "--dns1", ""], 2, "--dns1"),
+            (["set", "--family", "V", "--mac", V_CAM["mac"], "--password", "admin"], 2,
+             "--password-stdin"),
+            (["info", "--family", "V", "--mac", V_CAM["mac"], "--password=admin"], 2,
+             "--password-stdin"),
+            (["scan", "--format", "xml"], 2, "text, json or csv"),
+            (["scan", "--json", "--format", "csv"], 2, "contradict"),
             (["set", "--family", "V", "--mac", V_CAM["mac"], "--user", "a" * 14], 2, "--user"),
             (["info", "--family", "V", "--mac", V_CAM["mac"], "--user", "a" * 14], 2, "--user"),
         ]
@@ -78,8 +92,10 @@ class Cli(unittest.TestCase):
                 result = self.run_cmd("info", "--family", family, "--mac", mac, "--json",
                                       "--wait-ms", "2000")
                 self.assertEqual(result.returncode, 0, result.stderr)
-                record = json.loads(result.stdout)
-                self.assertEqual(record["family"], family.upper().replace("Q6", "R6"))
+                camera = json.loads(result.stdout)["camera"]
+                self.assertEqual(camera["family"], family.upper().replace("Q6", "R6"))
+                self.assertEqual(camera["mac"], {"V": "00:a1:b2:c3:d4:e5", "R6": "02:00:00:00:00:07",
+                                                 "V3": V3_CAM["mac"]}[camera["family"]])
 
     def test_values_a_family_cannot_carry_are_named_and_not_sent(self):
         # V3: a name-only change sends nothing and reboots nothing.
@@ -95,10 +111,16 @@ class Cli(unittest.TestCase):
                               "--json", password="admin")
         self.assertEqual(result.returncode, 1)
         out = json.loads(result.stdout)
-        self.assertEqual(out["outcome"], "confirmed")  # what it carried, the camera took
-        self.assertEqual(out["notCarried"], ["szName", "szDnsServer2"])
-        self.assertEqual(out["record"]["szIP"], "192.168.77.51")
-        self.assertEqual(out["record"]["family"], "V")
+        # What it carried, the camera took: confirmed, and the camera as it answered.
+        self.assertEqual(out["outcome"], "confirmed")
+        self.assertTrue(out["sent"])
+        self.assertTrue(out["confirmed"])
+        self.assertEqual(out["confirmation"], "confirmed")
+        self.assertEqual(out["differing"], [])
+        self.assertEqual(out["seen"]["ip"], "192.168.77.51")
+        self.assertEqual(out["notCarried"], ["name", "dns2"])
+        self.assertEqual(out["asked"]["ip"], "192.168.77.51")
+        self.assertEqual(out["asked"]["family"], "V")
 
     def test_a_datagram_that_cannot_be_sent_is_a_failure(self):
         # Longer than any UDP datagram can be.
@@ -123,8 +145,8 @@ class Cli(unittest.TestCase):
         self.assertIn("\\x1b[2J\\u202e1.1", result.stderr)
         # JSON keeps the text as it is, as valid UTF-8.
         result = self.run_cmd("scan", "--passes", "1", "--wait-ms", "700", "--json")
-        entry = [e for e in json.loads(result.stdout) if e["szMac"] == HOSTILE["mac"]][0]
-        self.assertEqual(entry["szGateway"], HOSTILE["gateway"])
+        entry = [e for e in json.loads(result.stdout)["cameras"] if e["mac"] == HOSTILE["mac"]][0]
+        self.assertEqual(entry["gateway"], HOSTILE["gateway"])
 
     def test_password_typed_at_a_terminal_is_not_echoed(self):
         import pty
@@ -177,8 +199,19 @@ class Cli(unittest.TestCase):
         self.assertIn("R3 user admin, password korvo", result.stdout)
         self.assertIn("R6 none", result.stdout)
         self.assertIn("--wait-ms", result.stdout)
+        self.assertNotIn("query answers", result.stdout, "info's own --wait-ms text")
         result = self.run_cmd("info", "--help")
         self.assertIn("user admin, password korvo for every family", result.stdout)
+        self.assertIn("query answers", result.stdout)
+
+    def test_every_command_help_names_its_exit_status(self):
+        for command, failure in [("scan", "no network interface"), ("set", "camera not found"),
+                                 ("info", "the UID not read"), ("adapters", None)]:
+            with self.subTest(command=command):
+                result = self.run_cmd(command, "--help")
+                self.assertEqual(result.returncode, 0)
+                self.assertRegex(result.stdout, r"Exit status: 0 done, %s2 usage error" % (
+                    r"1 [^\n]*%s[^\n]*, " % failure if failure else ""))
 
     def test_interrupted_scan_prints_what_it_found(self):
         exe = os.environ["CAMFINDER_BIN"]
@@ -191,7 +224,8 @@ class Cli(unittest.TestCase):
                 proc.send_signal(sig)
                 out, err = proc.communicate(timeout=10)
                 self.assertEqual(proc.returncode, status, err)
-                self.assertIn(V_CAM["mac"], [e["szMac"] for e in json.loads(out)])
+                self.assertIn("00:a1:b2:c3:d4:e5",
+                              [e["mac"] for e in json.loads(out)["cameras"]])
 
     def test_output_cut_short_by_a_pipe_ends_quietly(self):
         exe = os.environ["CAMFINDER_BIN"]
@@ -199,8 +233,93 @@ class Cli(unittest.TestCase):
                                  "--json | head -c 10" % (self.lab.prog, exe)],
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                 timeout=30)
-        self.assertEqual(result.stdout, "[\n {\"type\"")
+        self.assertEqual(result.stdout, "{\"schema\":")
         self.assertEqual(result.stderr, "")
+
+    def test_json_of_every_command_is_what_its_document_says(self):
+        documents = []
+        result = self.run_cmd("scan", "--passes", "1", "--wait-ms", "700", "--json")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        documents.append(("scan", json.loads(result.stdout)))
+        for family, mac in [("R6", R6_CAM["mac"]), ("V3", V3_CAM["mac"])]:
+            result = self.run_cmd("info", "--family", family, "--mac", mac, "--json",
+                                  "--wait-ms", "2000")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            documents.append(("info", json.loads(result.stdout)))
+        result = self.run_cmd("set", "--family", "R3", "--mac", R3_CAM["mac"], "--port", "82",
+                              "--wait-ms", "2000", "--json", password="korvo")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        documents.append(("set", json.loads(result.stdout)))
+        result = self.run_cmd("adapters", "--json")
+        documents.append(("adapters", json.loads(result.stdout)))
+        secrets = {R3_SIM["ddns_passwd"], R6_CAM["ddns_pwd"], R6_CAM["pppoe_pwd"]}
+        for name, document in documents:
+            with self.subTest(document=name):
+                self.assertEqual(document["schema"], 1)
+                self.assertEqual(jsondoc.faults(document, name), [])
+                self.assertEqual(secrets & set(jsondoc.strings(document)), set())
+        scan, r6, v3, set_result = (d for _, d in documents[:4])
+        self.assertEqual(len(scan["cameras"]), 5)
+        # Each value means what its name says, whatever field the family keeps it in.
+        self.assertEqual((r6["camera"]["webVersion"], r6["camera"]["firmware"],
+                          r6["camera"]["serial"], r6["camera"]["dhcp"]),
+                         ("WEB-4.5", "SW-1.2.3", "0102030405060a", True))
+        by_family = {c["family"]: c for c in scan["cameras"] if c["mac"] != HOSTILE["mac"]}
+        self.assertEqual((by_family["R3"]["deviceId"], by_family["R3"]["model"]),
+                         (R3_CAM["device_id"], R3_CAM["model"]))
+        self.assertEqual(by_family["V3"]["uid"], V3_CAM["uid"])
+        self.assertEqual(v3["camera"]["mac"], V3_CAM["mac"])
+        self.assertEqual(set_result["asked"]["httpPort"], 82)
+        self.assertEqual((set_result["sent"], set_result["confirmed"], set_result["confirmation"],
+                          set_result["seen"]["httpPort"]), (True, True, "confirmed", 82))
+        # The raw records stay for debugging, still without the secrets.
+        result = self.run_cmd("scan", "--passes", "1", "--wait-ms", "700", "--raw")
+        raw = json.loads(result.stdout)
+        self.assertEqual(sorted(e["type"] for e in raw), [" V3", " V3", "Q6", "R3", "V"])
+        result = self.run_cmd("info", "--family", "R6", "--mac", R6_CAM["mac"], "--raw",
+                              "--wait-ms", "2000")
+        raw.append(json.loads(result.stdout))
+        self.assertEqual(raw[-1]["szPwd"], R6_CAM["web_version"])
+        self.assertEqual(secrets & set(jsondoc.strings(raw)), set())
+        self.assertFalse({"szDDnsPwd", "szPPPoePwd"} & set(raw[-1]))
+
+    def test_csv_reads_back_into_the_same_columns(self):
+        result = self.run_cmd("scan", "--passes", "1", "--wait-ms", "700", "--format", "csv")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, "", "no progress when standard error is no terminal")
+        rows = list(csv.reader(io.StringIO(result.stdout, newline="")))
+        self.assertEqual(rows[0], list(jsondoc.documented()["Camera object"]))
+        cameras = {row[rows[0].index("mac")]: dict(zip(rows[0], row)) for row in rows[1:]}
+        self.assertEqual(len(cameras), 5)
+        self.assertEqual(cameras[HOSTILE["mac"]]["name"], HOSTILE["name"])
+        self.assertEqual(cameras["00:a1:b2:c3:d4:e5"]["name"], "Câmera 1")
+        self.assertEqual(cameras[V3_CAM["mac"]]["dhcp"], "")
+
+    def test_scan_shows_its_progress_at_a_terminal(self):
+        import pty
+        exe = os.environ["CAMFINDER_BIN"]
+        leader, follower = pty.openpty()
+        try:
+            proc = subprocess.Popen(["ip", "netns", "exec", self.lab.prog, exe, "scan",
+                                     "--passes", "2", "--interval-ms", "500", "--wait-ms", "500",
+                                     "--json"], stdout=subprocess.PIPE, stderr=follower)
+            os.close(follower)
+            out, _ = proc.communicate(timeout=30)
+            shown = b""
+            while True:
+                try:
+                    chunk = os.read(leader, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+        finally:
+            os.close(leader)
+        self.assertEqual(proc.returncode, 0)
+        self.assertIn(b"pass 1 of 2", shown)
+        self.assertIn(b"pass 2 of 2, 5 cameras so far", shown)
+        self.assertEqual(len(json.loads(out)["cameras"]), 5, "standard output stays the document")
 
 
 class Surroundings(unittest.TestCase):

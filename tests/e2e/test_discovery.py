@@ -32,6 +32,9 @@ R6_CAM = {"family": "R6", "mac": "02:00:00:00:00:07", "serial": "0102030405060a"
           "ddns_pwd": "r6p", "pppoe_pwd": "ppp", "fmt_mac": "FMT", "soft_version": "SW-1.2.3",
           "web_version": "WEB-4.5"}
 
+# Record fields that hold passwords.
+SECRETS = {"szDDnsPwd", "szPPPoePwd"}
+
 EXPECTED = {
     "V": {"type": "V", "nDevType": 2, "szMac": "00A1B2C3D4E5", "szFmtMac": "00A1B2C3D4E5",
           "szName": "Câmera 1", "szIP": "192.168.77.10", "szSubMask": "255.255.255.0",
@@ -74,7 +77,7 @@ class Discovery(unittest.TestCase):
         self.seg = self.lab.add_segment(PROG_ADDR, SIM_ADDRS)
 
     def scan(self, *args):
-        result = self.lab.camfinder("scan", "--json", *args)
+        result = self.lab.camfinder("scan", "--json", "--raw", *args)
         self.assertEqual(result.returncode, 0, result.stderr)
         return json.loads(result.stdout)
 
@@ -86,7 +89,12 @@ class Discovery(unittest.TestCase):
         for family, fields in EXPECTED.items():
             entry = listed[fields["type"]]
             for name, value in fields.items():
-                self.assertEqual(entry[name], value, "%s %s" % (family, name))
+                if name in SECRETS:
+                    # Decoded (the list rules compare it), but never printed, not even raw.
+                    self.assertNotIn(name, entry)
+                    self.assertNotIn(value, json.dumps(entries))
+                else:
+                    self.assertEqual(entry[name], value, "%s %s" % (family, name))
         self.assertNotIn("pData", entries[0])
 
         # The requests exactly as the cameras received them.
@@ -140,7 +148,7 @@ class Discovery(unittest.TestCase):
 
     def test_r6_info_sends_the_three_queries_and_merges_the_answers(self):
         sim = self.lab.start_sim(self.seg, {"cameras": [R6_CAM]})
-        result = self.lab.camfinder("info", "--family", "R6", "--mac", R6_CAM["mac"], "--json")
+        result = self.lab.camfinder("info", "--family", "R6", "--mac", R6_CAM["mac"], "--json", "--raw")
         self.assertEqual(result.returncode, 0, result.stderr)
         record = json.loads(result.stdout)
         self.assertEqual(record["szVersion"], "SW-1.2.3")
@@ -185,7 +193,7 @@ class Discovery(unittest.TestCase):
         self.addCleanup(blocker.wait)
         self.addCleanup(blocker.kill)
         self.assertEqual(blocker.stdout.readline().strip(), "bound")
-        result = self.lab.camfinder("scan", "--json", "--passes", "1", "--wait-ms", "700")
+        result = self.lab.camfinder("scan", "--json", "--raw", "--passes", "1", "--wait-ms", "700")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("R6", result.stderr)
         self.assertIn("10111", result.stderr)

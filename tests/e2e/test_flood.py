@@ -95,7 +95,7 @@ class Flood(unittest.TestCase):
         self.addCleanup(flooder.wait)
         time.sleep(0.5)
         start = time.monotonic()
-        result = self.lab.camfinder("scan", "--json", "--passes", "3", "--interval-ms", "1000",
+        result = self.lab.camfinder("scan", "--json", "--raw", "--passes", "3", "--interval-ms", "1000",
                                     "--wait-ms", "1000")
         elapsed = time.monotonic() - start
         sent = int(flooder.communicate(timeout=30)[0].strip() or 0)
@@ -123,7 +123,7 @@ class Flood(unittest.TestCase):
         return forger
 
     def scan_json(self, *extra):
-        result = self.lab.camfinder("scan", "--json", *extra)
+        result = self.lab.camfinder("scan", "--json", "--raw", *extra)
         self.assertEqual(result.returncode, 0, result.stderr)
         import json
         return json.loads(result.stdout), result.stderr

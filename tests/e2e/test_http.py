@@ -76,7 +76,7 @@ class V3Settings(Http):
     def test_bad_address_and_unchanged_record_send_nothing(self):
         result = self.run_cmd("set", "--family", "V3", "--mac", V3_CAM["mac"], "--mask",
                               "255.255.255.256", password=PASSWORD)
-        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.returncode, 2)
         self.assertIn("Sub Mask", result.stderr)
         result = self.run_cmd("set", "--family", "V3", "--mac", V3_CAM["mac"], password=PASSWORD)
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -90,7 +90,7 @@ class Information(Http):
                     uid="R3P2P-000002-OTHER", p2p_spelling="gettp2pattr")]
 
     def info(self, family, mac, password=None):
-        result = self.run_cmd("info", "--family", family, "--mac", mac, "--json",
+        result = self.run_cmd("info", "--family", family, "--mac", mac, "--json", "--raw",
                               password=password)
         return result, (json.loads(result.stdout) if result.returncode == 0 else None)
 
@@ -152,7 +152,7 @@ class Failures(Http):
                dict(R3_SIM, ip="10.213.0.1", port=9)]
 
     def test_failed_status_is_a_refusal(self):
-        result = self.run_cmd("info", "--family", "V3", "--mac", V3_CAM["mac"], "--json")
+        result = self.run_cmd("info", "--family", "V3", "--mac", V3_CAM["mac"], "--json", "--raw")
         self.assertEqual(result.returncode, 1, result.stdout)
         self.assertIn("refused the user name or password", result.stderr)
         self.assertEqual(result.stdout, "")

@@ -32,7 +32,7 @@ class Settings(unittest.TestCase):
                                   stdin=(password + "\n") if password is not None else None)
 
     def listed(self, mac):
-        result = self.lab.camfinder("scan", "--json", "--passes", "1", "--wait-ms", "700")
+        result = self.lab.camfinder("scan", "--json", "--raw", "--passes", "1", "--wait-ms", "700")
         self.assertEqual(result.returncode, 0, result.stderr)
         return [e for e in json.loads(result.stdout) if e["szMac"] == mac][0]
 
@@ -143,12 +143,13 @@ class Settings(unittest.TestCase):
         for family, mac, options, label in cases:
             with self.subTest(family=family, options=options):
                 result = self.set("--family", family, "--mac", mac, *options, password="admin")
-                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                # A usage error, found with the other options: not even discovery goes out.
+                self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
                 self.assertIn(label, result.stderr)
                 self.assertIn("nothing was sent", result.stderr)
-        self.assertEqual([d for d in self.sim.datagrams(10000) if len(d) != 27], [])
+        self.assertEqual(self.sim.datagrams(10000), [])
         self.assertEqual(self.r3_commands(), [])
-        self.assertEqual([d for d in self.sim.datagrams(6801) if len(d) == 264], [])
+        self.assertEqual(self.sim.datagrams(6801), [])
 
     def test_usage_errors_and_absent_camera(self):
         result = self.set("--family", "V", "--mac", V_CAM["mac"], "--port", " ")
