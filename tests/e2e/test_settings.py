@@ -133,6 +133,19 @@ class Settings(unittest.TestCase):
                 self.assertTrue(heard, "discovery goes out on every interface")
                 self.assertEqual([d for d in heard if is_setting(d)], [])
 
+    def test_confirmation_passes_leave_only_by_the_interface_the_camera_answered_on(self):
+        # The passes that find the camera go out everywhere; those that watch it take the setting,
+        # only where it answered.
+        other = self.lab.add_segment("10.214.0.1/24", ["172.16.9.2/24"])
+        listener = self.lab.start_sim(other, {"cameras": []})
+        result = self.set("--family", "R6", "--mac", R6_CAM["mac"], "--port", "8088")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("confirmed", result.stdout)
+        searches_here = [d for d in self.sim.datagrams(6801) if len(d) != 264]
+        searches_there = listener.datagrams(6801)
+        self.assertTrue(searches_there, "discovery goes out on every interface")
+        self.assertGreater(len(searches_here), len(searches_there))
+
     def test_bad_address_sends_nothing_and_names_the_field(self):
         cases = [
             ("V", V_CAM["mac"], ["--gateway", "192.168.77.300"], "Gateway"),
