@@ -123,6 +123,13 @@ AdvancedView::AdvancedView(SearchSession *session, QWidget *parent)
     connect(m_ui->GetParamBtn, &QAbstractButton::clicked, this, &AdvancedView::getInformation);
     connect(m_session, &SearchSession::applyFinished, this, &AdvancedView::onApplyFinished);
     connect(m_session, &SearchSession::informationFinished, this, &AdvancedView::onInformationFinished);
+    // Once the camera shows the new values, the page shows the camera again (its web address
+    // follows a new address or port).
+    connect(m_session, &SearchSession::confirmationFinished, this,
+            [this](const Outcome &outcome, const DeviceRecord &edited) {
+                if (outcome.code == OutcomeCode::Confirmed && isShown(edited))
+                    showSelectedDevice();
+            });
     connect(m_session, &SearchSession::busyChanged, this, &AdvancedView::onBusyChanged);
 
     connect(m_ui->cmbCards, &QComboBox::activated, this, &AdvancedView::showAdapter);

@@ -153,6 +153,8 @@ TEST(WindowProbe, ApplyReachesEachFamilyAndGetInformationShowsTheUid)
         const auto outcome = applied[0][0].value<Outcome>();
         EXPECT_EQ(outcome.code, OutcomeCode::Sent) << outcome.field << outcome.detail;
         expectConfirmed(c.kind, c.mac, c.ip);
+        // The page shows the camera as it now answers: its web address follows the new IP.
+        EXPECT_TRUE(edit("edtnetin")->text().contains(QLatin1String(c.ip))) << edit("edtnetin")->text().toStdString();
     }
 
     // Get Information of the V3 camera shows its UID.
