@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include "app/CommandLine.h"
 #include "app/InterruptWatcher.h"
 #include "app/RecordOutput.h"
 #include "app/TerminalInput.h"
@@ -23,14 +24,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace {
-
-constexpr int kUsageError = 2;
-// The credentials dialog takes at most this many characters per field; cameras compare them
-// as a whole, so a longer value is refused rather than cut.
-constexpr int kCredentialLimit = 13;
 
 // Lines often carry camera text: control and bidi characters are shown escaped.
 void printLine(std::FILE *to, const QString &line)
@@ -38,58 +35,14 @@ void printLine(std::FILE *to, const QString &line)
     std::fprintf(to, "%s\n", terminalSafe(line).toLocal8Bit().constData());
 }
 
-// Parses args for a subcommand; prints help or the error. Returns an exit status when the
-// command should stop here.
-std::optional<int> parse(QCommandLineParser &parser, const QString &command,
-                         const QStringList &args, const QString &epilogue = {})
+// Help goes to standard output as it is; a usage error is one line on standard error.
+int printStop(const CommandStop &stop)
 {
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help."));
-    parser.addOption(help);
-    if (!parser.parse(QStringList{QStringLiteral("camfinder ") + command} + args)) {
-        QString error = parser.errorText();
-        // A password on the command line would sit in the shell's history and the process list.
-        const QStringList unknown = parser.unknownOptionNames();
-        if (std::any_of(unknown.begin(), unknown.end(), [](const QString &name) {
-                return name.startsWith(QLatin1String("pass"), Qt::CaseInsensitive);
-            }))
-            error += QStringLiteral(" The password is never taken from the command line: give "
-                                    "--password-stdin and write it to standard input.");
-        printLine(stderr, QStringLiteral("camfinder %1: %2").arg(command, error));
-        return kUsageError;
-    }
-    if (parser.isSet(help)) {
-        // Qt names the binary by its full path; the first line is ours.
-        QString text = parser.helpText();
-        text = text.mid(text.indexOf(QLatin1Char('\n')) + 1);
-        std::printf("Usage: camfinder %s [options]\n%s%s", qPrintable(command), qPrintable(text),
-                    qPrintable(epilogue));
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        printLine(stderr, QStringLiteral("camfinder %1: unexpected argument '%2'")
-                              .arg(command, parser.positionalArguments().first()));
-        return kUsageError;
-    }
-    return std::nullopt;
-}
-
-// A whole number in [min, max] from an option, or a usage error printed.
-std::optional<int> intOption(const QCommandLineParser &parser, const QCommandLineOption &option,
-                             const QString &command, int fallback, int min, int max)
-{
-    if (!parser.isSet(option))
-        return fallback;
-    bool ok = false;
-    const int value = parser.value(option).toInt(&ok);
-    if (!ok || value < min || value > max) {
-        printLine(stderr, QStringLiteral("camfinder %1: --%2 must be a whole number from %3 to %4")
-                              .arg(command, option.names().constLast())
-                              .arg(min)
-                              .arg(max));
-        return std::nullopt;
-    }
-    return value;
+    if (stop.status == 0)
+        std::fputs(qPrintable(stop.text), stdout);
+    else
+        printLine(stderr, stop.text);
+    return stop.status;
 }
 
 QString english(const Outcome &outcome)
@@ -116,54 +69,19 @@ bool startSession(SearchSession &session, const QString &command)
     return started;
 }
 
-// Any common spelling of six bytes: pairs with ':' or '-' or nothing between, any case.
-bool isMacText(const QString &mac)
+// Runs the event loop until the list has an entry of the target's kind and MAC or its wait-ms
+// pass on the clock. Each change of the list costs only a look at the rows it names, so a
+// flood of other answers cannot stretch the wait.
+const DeviceRecord *waitForEntry(const DeviceListModel &list, const CameraTarget &target)
 {
-    if (mac.contains(QLatin1Char(' ')))
-        return false;
-    const std::string key = macDisplayForm(mac.toStdString());
-    return key.size() == 12 && std::all_of(key.begin(), key.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-    });
-}
-
-// The credential presets of every family, for the help texts.
-QString presetsText(bool information)
-{
-    if (information) {
-        const Credentials c = informationPreset();
-        return QStringLiteral("user %1, password %2 for every family")
-            .arg(QString::fromStdString(c.user), QString::fromStdString(c.password));
-    }
-    QStringList parts;
-    for (const DeviceFamily &f : deviceFamilies()) {
-        const QString name = QString::fromLatin1(f.name.data(), static_cast<qsizetype>(f.name.size()));
-        if (!f.asksCredentials)
-            parts << QStringLiteral("%1 none (its settings carry no credentials)").arg(name);
-        else
-            parts << QStringLiteral("%1 user %2, password %3")
-                         .arg(name, QString::fromStdString(f.applyPreset.user),
-                              f.applyPreset.password.empty()
-                                  ? QStringLiteral("empty")
-                                  : QString::fromStdString(f.applyPreset.password));
-    }
-    return parts.join(QStringLiteral("; "));
-}
-
-// Runs the event loop until the list has an entry of kind with MAC mac or ms pass on the
-// clock. Each change of the list costs only a look at the rows it names, so a flood of other
-// answers cannot stretch the wait.
-const DeviceRecord *waitForEntry(const DeviceListModel &list, std::int32_t kind, const QString &mac,
-                                 int ms)
-{
-    const std::string exact = mac.toStdString();
-    // Compared as the list shows MACs, so the user may type any common spelling of it.
-    const std::string key = macDisplayForm(exact);
+    const std::string exact = target.macText.toStdString();
+    // Compared by bytes, so the user may type any common spelling of the listed MAC; the
+    // record's is read as the list shows it (a V camera's blanks are zeros).
     const auto matches = [&](const DeviceRecord *r) {
-        return r && r->nDevType == kind && macDisplayForm(r->szMac) == key;
+        return r && r->nDevType == target.kind && macBytesFromText(macDisplayForm(r->szMac)) == target.mac;
     };
     const auto findNow = [&]() -> const DeviceRecord * {
-        if (const DeviceRecord *r = list.find(kind, exact))
+        if (const DeviceRecord *r = list.find(target.kind, exact))
             return r;
         for (int row = 0; row < list.rowCount(); ++row)
             if (const DeviceRecord *r = list.recordAt(row); matches(r))
@@ -187,7 +105,7 @@ const DeviceRecord *waitForEntry(const DeviceListModel &list, std::int32_t kind,
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(ms);
+    timer.start(target.waitMs);
     loop.exec();
     return findNow();
 }
@@ -217,97 +135,32 @@ QString familyText(std::int32_t kind)
     return f ? QString::fromLatin1(f->name.data(), static_cast<qsizetype>(f->name.size())) : QString();
 }
 
-// Options shared by the commands that address one camera.
-struct Target {
-    QCommandLineOption family{QStringLiteral("family"),
-                              QStringLiteral("Camera family: V, R3, V3 or R6."),
-                              QStringLiteral("FAMILY")};
-    QCommandLineOption mac{QStringLiteral("mac"),
-                           QStringLiteral("The camera's MAC, as listed (':', '-' or no separators, "
-                                          "any case)."),
-                           QStringLiteral("MAC")};
-    QCommandLineOption wait{QStringLiteral("wait-ms"),
-                            QStringLiteral("How long to wait for the camera to answer discovery "
-                                           "(default 3000)."),
-                            QStringLiteral("MS")};
-    QCommandLineOption user{QStringLiteral("user"),
-                            QStringLiteral("Camera user name (default admin)."),
-                            QStringLiteral("U")};
-    QCommandLineOption passwordStdin{QStringLiteral("password-stdin"),
-                                     QStringLiteral("Read the camera password from standard input "
-                                                    "(at a terminal: prompted, not echoed).")};
-    QCommandLineOption json{QStringLiteral("json"),
-                            QStringLiteral("Print JSON (plain names, no secrets; see camfinder(1)).")};
-
-    std::int32_t kind = 0;
-    int waitMs = 3000;
-
-    void addTo(QCommandLineParser &parser) const
-    {
-        parser.addOptions({family, mac, wait, user, passwordStdin, json});
-    }
-
-    // Checks the parsed options; prints the usage error and returns false when they are bad.
-    bool read(const QCommandLineParser &parser, const QString &command)
-    {
-        if (!parser.isSet(family) || !parser.isSet(mac)) {
-            printLine(stderr, QStringLiteral("camfinder %1: --family and --mac are required").arg(command));
-            return false;
-        }
-        const DeviceFamily *f = familyNamed(parser.value(family).toStdString());
-        if (!f) {
-            printLine(stderr, QStringLiteral("camfinder %1: unknown family '%2' (V, R3, V3 or R6)")
-                                  .arg(command, parser.value(family)));
-            return false;
-        }
-        kind = f->kind;
-        if (!isMacText(parser.value(mac))) {
-            printLine(stderr, QStringLiteral("camfinder %1: --mac '%2' is not a MAC address (six "
-                                             "hexadecimal pairs, with ':', '-' or nothing between)")
-                                  .arg(command, parser.value(mac)));
-            return false;
-        }
-        const auto w = intOption(parser, wait, command, 3000, 0, 86400000);
-        if (!w)
-            return false;
-        waitMs = *w;
-        return true;
-    }
-
-    // The credentials: the presets, --user, and the password from standard input. A value
-    // longer than the dialog takes is a usage error, printed here.
-    std::optional<Credentials> credentials(const QCommandLineParser &parser, Credentials c,
-                                           const QString &command) const
-    {
-        if (parser.isSet(user))
-            c.user = parser.value(user).toStdString();
-        if (parser.isSet(passwordStdin))
-            c.password = readSecretLine("Camera password: ");
-        for (const auto &[what, value] : {std::pair{"--user", &c.user},
-                                          std::pair{"the password", &c.password}}) {
-            if (QString::fromStdString(*value).size() > kCredentialLimit) {
-                printLine(stderr, QStringLiteral("camfinder %1: %2 is longer than %3 characters")
-                                      .arg(command, QLatin1String(what))
-                                      .arg(kCredentialLimit));
-                return std::nullopt;
-            }
-        }
+// The credentials: the preset, --user, and the password from standard input. A password
+// longer than the dialog takes is a usage error, printed here.
+std::optional<Credentials> readCredentials(const CameraTarget &target, Credentials c, const QString &command)
+{
+    if (target.user)
+        c.user = *target.user;
+    if (!target.passwordStdin)
         return c;
+    c.password = readSecretLine("Camera password: ");
+    if (const auto stop = credentialTooLong(command, QStringLiteral("the password"), c.password)) {
+        printStop(*stop);
+        return std::nullopt;
     }
-};
+    return c;
+}
 
 // Starts a session, sends one pass and waits for the camera; prints why when it fails.
-std::optional<DeviceRecord> findCamera(SearchSession &session, const Target &target,
-                                       const QCommandLineParser &parser, const QString &command)
+std::optional<DeviceRecord> findCamera(SearchSession &session, const CameraTarget &target, const QString &command)
 {
     if (!startSession(session, command))
         return std::nullopt;
     session.sendDiscovery();
-    const QString wanted = parser.value(target.mac);
-    const DeviceRecord *entry = waitForEntry(session.list(), target.kind, wanted, target.waitMs);
+    const DeviceRecord *entry = waitForEntry(session.list(), target);
     if (!entry) {
         printLine(stderr, QStringLiteral("camfinder %1: no %2 camera with MAC %3 answered")
-                              .arg(command, familyText(target.kind), wanted));
+                              .arg(command, familyText(target.kind), target.macText));
         return std::nullopt;
     }
     return *entry;
@@ -330,14 +183,6 @@ CameraContext contextInList(const DeviceListModel &list, std::int32_t kind, cons
     ips.push_back(ip);
     arrivals.push_back(arrival);
     return cameraContext(arrival, reachabilityOfAll(ips, arrivals, adapters).back(), adapters);
-}
-
-// The help's closing line on exit status; every subcommand names its own failures (none: it
-// has no status 1).
-QString exitStatusText(const QString &failures = {})
-{
-    return failures.isEmpty() ? QStringLiteral("\nExit status: 0 done, 2 usage error.\n")
-                              : QStringLiteral("\nExit status: 0 done, 1 %1, 2 usage error.\n").arg(failures);
 }
 
 } // namespace
@@ -423,12 +268,24 @@ int runScan(const QStringList &args)
                        "error.") +
         exitStatusText(QStringLiteral("no network interface is up or no camera family could start")) +
         QStringLiteral("Ended by Ctrl-C or SIGTERM it prints what it found and exits 130 or 143.\n");
-    if (const auto stop = parse(parser, cmd, args, epilogue))
-        return *stop;
-    const auto nPasses = intOption(parser, passes, cmd, 2, 1, 1000000);
-    const auto intervalMs = intOption(parser, interval, cmd, SearchSession::kTickMs, 1, 86400000);
-    const auto waitMs = intOption(parser, wait, cmd, 1000, 0, 86400000);
-    if (!nPasses || !intervalMs || !waitMs)
+    if (const auto stop = parseOptions(parser, cmd, args, epilogue))
+        return printStop(*stop);
+    int nPasses = 2;
+    int intervalMs = SearchSession::kTickMs;
+    int waitMs = 1000;
+    // Every bad number is named at once.
+    const std::optional<CommandStop> numberErrors[] = {
+        readInt(parser, passes, cmd, 1, 1000000, nPasses),
+        readInt(parser, interval, cmd, 1, 86400000, intervalMs),
+        readInt(parser, wait, cmd, 0, 86400000, waitMs)};
+    bool badNumber = false;
+    for (const std::optional<CommandStop> &stop : numberErrors) {
+        if (stop) {
+            printStop(*stop);
+            badNumber = true;
+        }
+    }
+    if (badNumber)
         return kUsageError;
     ScanFormat outputFormat = parser.isSet(json) ? ScanFormat::Json : ScanFormat::Text;
     if (parser.isSet(format)) {
@@ -473,7 +330,7 @@ int runScan(const QStringList &args)
         QCoreApplication::quit();
     });
     int sent = 0;
-    const auto showProgress = [&] { progress.show(sent, *nPasses, session.list().rowCount()); };
+    const auto showProgress = [&] { progress.show(sent, nPasses, session.list().rowCount()); };
     // The count of cameras moves between passes; a few refreshes a second are enough to see it.
     QTimer refresh;
     QObject::connect(&refresh, &QTimer::timeout, qApp, showProgress);
@@ -482,17 +339,17 @@ int runScan(const QStringList &args)
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, &session, [&] {
         session.tick();
-        if (++sent == *nPasses) {
+        if (++sent == nPasses) {
             ticker.stop();
-            QTimer::singleShot(*waitMs, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(waitMs, qApp, &QCoreApplication::quit);
         }
         showProgress();
     });
     session.sendDiscovery();
-    if (++sent == *nPasses)
-        QTimer::singleShot(*waitMs, qApp, &QCoreApplication::quit);
+    if (++sent == nPasses)
+        QTimer::singleShot(waitMs, qApp, &QCoreApplication::quit);
     else
-        ticker.start(*intervalMs);
+        ticker.start(intervalMs);
     showProgress();
     QCoreApplication::exec();
     refresh.stop();
@@ -528,39 +385,34 @@ int runAdapters(const QStringList &args)
     QCommandLineParser parser;
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print JSON."));
     parser.addOption(json);
-    if (const auto stop = parse(parser, cmd, args, exitStatusText()))
-        return *stop;
+    if (const auto stop = parseOptions(parser, cmd, args, exitStatusText()))
+        return printStop(*stop);
     const std::vector<LocalAdapter> adapters = localAdapters();
     std::fputs((parser.isSet(json) ? adaptersJson(adapters) : adaptersText(adapters)).c_str(), stdout);
     return 0;
 }
 
-int runInfo(const QStringList &args)
+namespace {
+
+// The command's work on a parsed request, or the stop (help or a usage error) printed.
+template <typename Request>
+int runParsed(const std::variant<Request, CommandStop> &parsed, int (*work)(const Request &))
+{
+    if (const auto *stop = std::get_if<CommandStop>(&parsed))
+        return printStop(*stop);
+    return work(std::get<Request>(parsed));
+}
+
+int showInformation(const InfoRequest &request)
 {
     const QString cmd = QStringLiteral("info");
-    QCommandLineParser parser;
-    Target target;
-    target.wait.setDescription(QStringLiteral("How long to wait for the camera to answer discovery "
-                                              "(default 3000); for R6 also for its query answers."));
-    target.addTo(parser);
-    const QCommandLineOption raw(QStringLiteral("raw"),
-                                 QStringLiteral("Print the record's own fields as JSON instead, for "
-                                                "debugging (still no secrets)."));
-    parser.addOption(raw);
-    const QString epilogue =
-        QStringLiteral("\nDefault credentials: %1.").arg(presetsText(true)) +
-        exitStatusText(QStringLiteral("camera not found, refused or no answer, or the UID not read"));
-    if (const auto stop = parse(parser, cmd, args, epilogue))
-        return *stop;
-    if (!target.read(parser, cmd))
-        return kUsageError;
-    const std::optional<Credentials> credentials =
-        target.credentials(parser, informationPreset(), cmd);
+    const CameraTarget &target = request.target;
+    const std::optional<Credentials> credentials = readCredentials(target, informationPreset(), cmd);
     if (!credentials)
         return kUsageError;
 
     SearchSession session;
-    const std::optional<DeviceRecord> entry = findCamera(session, target, parser, cmd);
+    const std::optional<DeviceRecord> entry = findCamera(session, target, cmd);
     if (!entry)
         return 1;
     // R6 cameras answer three queries; how long to wait for them follows --wait-ms.
@@ -577,192 +429,83 @@ int runInfo(const QStringList &args)
         printLine(stderr, QStringLiteral("camfinder info: ") + english(outcome));
         return 1;
     }
-    const std::string out = parser.isSet(raw)
-                                ? rawRecordJson(record, std::string(captionOf(record.nDevType))) + "\n"
-                            : parser.isSet(target.json) ? infoJson(record, context)
-                                                        : cameraText(record, context);
+    const std::string out = request.raw ? rawRecordJson(record, std::string(captionOf(record.nDevType))) + "\n"
+                            : target.json ? infoJson(record, context)
+                                          : cameraText(record, context);
     std::fputs(out.c_str(), stdout);
     return 0;
 }
 
-int runSet(const QStringList &args)
+// The edited record: the entry's page with the request's values over it, as untouched fields
+// on the page keep theirs. Prints why when the camera's own values cannot be sent back.
+std::optional<DeviceRecord> editedRecordFor(const DeviceRecord &entry, const SetRequest &request)
 {
-    const QString cmd = QStringLiteral("set");
-    QCommandLineParser parser;
-    Target target;
-    target.addTo(parser);
-    const auto valueOption = [](const char *name, const char *help, const char *value) {
-        return QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help),
-                                  QString::fromLatin1(value));
-    };
-    const QCommandLineOption name = valueOption("name", "New camera name.", "TEXT");
-    const QCommandLineOption port = valueOption("port", "New HTTP port (1 to 65535).", "N");
-    const QCommandLineOption network =
-        valueOption("network", "Address assignment: pppoe, dhcp or fixed.", "TYPE");
-    const QCommandLineOption ip = valueOption("ip", "New IP address.", "A");
-    const QCommandLineOption mask = valueOption("mask", "New subnet mask.", "A");
-    const QCommandLineOption gateway = valueOption("gateway", "New gateway.", "A");
-    const QCommandLineOption dns1 = valueOption("dns1", "New primary DNS server.", "A");
-    const QCommandLineOption dns2 =
-        valueOption("dns2", "New secondary DNS server (may be empty).", "A");
-    const QCommandLineOption dns = valueOption("dns", "DNS servers: auto or custom.", "MODE");
-    const QCommandLineOption confirmMs =
-        valueOption("confirm-ms",
-                    "How long to watch the camera's answers for the new values (default 10000; "
-                    "60000 for V3, which restarts to apply them).",
-                    "MS");
-    const QCommandLineOption noConfirm(QStringLiteral("no-confirm"),
-                                       QStringLiteral("Done once sent: do not watch for the new values."));
-    parser.addOptions({name, port, network, ip, mask, gateway, dns1, dns2, dns, confirmMs, noConfirm});
-    const QString epilogue =
-        QStringLiteral("\nDefault credentials: %1.\nOptions left out keep the camera's values. "
-                       "Addresses are four numbers 0-255; only --dns2 may be empty. Values a "
-                       "family's command cannot carry (a name for V3, say) are reported and not "
-                       "sent.\nAfter a setting goes out, the camera's discovery answers are watched "
-                       "until they show the new values (--confirm-ms); with --no-confirm the "
-                       "setting is done once sent.")
-            .arg(presetsText(false)) +
-        exitStatusText(QStringLiteral("the camera did not take the setting (not applied, partly "
-                                      "applied or not seen in time), camera not found, its own "
-                                      "values cannot be sent back, refused or no answer, a send "
-                                      "failed, or a value not carried"));
-    if (const auto stop = parse(parser, cmd, args, epilogue))
-        return *stop;
-    if (!target.read(parser, cmd))
-        return kUsageError;
-
-    std::optional<NetworkType> netType; // none: as the entry shows it
-    if (parser.isSet(network)) {
-        const QString type = parser.value(network).toLower();
-        if (type == QLatin1String("pppoe"))
-            netType = NetworkType::PPPoE;
-        else if (type == QLatin1String("dhcp"))
-            netType = NetworkType::Dynamic;
-        else if (type == QLatin1String("fixed"))
-            netType = NetworkType::Fixed;
-        else {
-            printLine(stderr, QStringLiteral("camfinder set: --network must be pppoe, dhcp or fixed"));
-            return kUsageError;
-        }
-    }
-    std::optional<bool> dnsAuto;
-    if (parser.isSet(dns)) {
-        const QString mode = parser.value(dns).toLower();
-        if (mode != QLatin1String("auto") && mode != QLatin1String("custom")) {
-            printLine(stderr, QStringLiteral("camfinder set: --dns must be auto or custom"));
-            return kUsageError;
-        }
-        dnsAuto = mode == QLatin1String("auto");
-    }
-    if (parser.isSet(port)) {
-        const QString text = parser.value(port).trimmed();
-        bool ok = false;
-        const int value = text.toInt(&ok);
-        if (text.isEmpty()) {
-            printLine(stderr, QStringLiteral("camfinder set: --port must not be empty (Please input HTTP port.)"));
-            return kUsageError;
-        }
-        // Port 0 would leave the camera without a reachable web page.
-        if (!ok || value < 1 || value > 65535) {
-            printLine(stderr, QStringLiteral("camfinder set: --port must be a number from 1 to 65535"));
-            return kUsageError;
-        }
-    }
-    // Typed addresses are checked before anything is sent or awaited; only the second DNS
-    // server may be empty.
-    for (const auto &[option, field] :
-         {std::pair{&ip, "szIP"}, std::pair{&mask, "szSubMask"}, std::pair{&gateway, "szGateway"},
-          std::pair{&dns1, "szDnsServer"}, std::pair{&dns2, "szDnsServer2"}}) {
-        if (!parser.isSet(*option))
-            continue;
-        const std::string value = parser.value(*option).toStdString();
-        if (value.empty() ? option != &dns2 : !bytesFromDotted(value)) {
-            printLine(stderr, QStringLiteral("camfinder set: --%1: ").arg(option->names().constFirst()) +
-                                  english(Outcome::badField(field, value)));
-            return kUsageError;
-        }
-    }
-    const std::optional<int> confirmWait =
-        intOption(parser, confirmMs, cmd,
-                  target.kind == KindV3 ? SearchSession::kConfirmRebootMs : SearchSession::kConfirmMs, 1, 3600000);
-    if (!confirmWait)
-        return kUsageError;
-    const bool confirming = !parser.isSet(noConfirm);
-    const std::optional<Credentials> credentials =
-        target.credentials(parser, familyOf(target.kind)->applyPreset, cmd);
-    if (!credentials)
-        return kUsageError;
-
-    SearchSession session;
-    session.setConfirmation(confirming ? *confirmWait : 0, *confirmWait);
-    const std::optional<DeviceRecord> found = findCamera(session, target, parser, cmd);
-    if (!found)
-        return 1;
-    const DeviceRecord &entry = *found;
-
-    // Options not given keep the entry's values, as untouched fields on the page would.
-    PageValues page = pageValuesOf(entry);
-    const auto take = [&](const QCommandLineOption &option, std::string &field) {
-        if (parser.isSet(option))
-            field = parser.value(option).toStdString();
-    };
-    take(name, page.name);
-    take(port, page.port);
-    take(ip, page.ip);
-    take(mask, page.mask);
-    take(gateway, page.gateway);
-    take(dns1, page.dns1);
-    take(dns2, page.dns2);
-    if (netType)
-        page.netType = *netType;
-    if (dnsAuto)
-        page.dnsAuto = *dnsAuto;
-
-    EditError editError = EditError::None;
-    const std::optional<DeviceRecord> edited = readEditedRecord(entry, page, &editError);
-    if (!edited) {
-        // Only the camera's own port can be wrong here: a typed one was checked above.
+    const PageValues page = pageWithChanges(request, pageValuesOf(entry));
+    std::optional<DeviceRecord> edited = readEditedRecord(entry, page);
+    if (!edited)
+        // Only the camera's own port can be wrong here: a typed one was checked by parseSet.
         printLine(stderr, QStringLiteral("camfinder set: the camera's HTTP port \"%1\" cannot be "
                                          "sent back; give one with --port")
                               .arg(QString::fromStdString(page.port)));
-        return 1;
-    }
+    return edited;
+}
 
-    const int arrival = session.list().arrivalOf(entry.nDevType, entry.szMac).interfaceIndex;
-    // Connected first: a setting with nothing the camera reports is settled as it is sent.
+// What became of a setting: how it went out, how the watch for its values ended (none when it
+// was not watched), the camera as it last answered, and whether this PC can reach it at the
+// address asked for and at the one it answered from.
+struct SetResult {
+    Outcome sent;
     std::optional<Outcome> confirmation;
     std::optional<DeviceRecord> seen;
+    CameraContext askedContext;
+    CameraContext seenContext;
+};
+
+SetResult applyAndWatch(SearchSession &session, const DeviceRecord &entry, const DeviceRecord &edited,
+                        const Credentials &credentials)
+{
+    SetResult result;
+    const int arrival = session.list().arrivalOf(entry.nDevType, entry.szMac).interfaceIndex;
+    // Connected first: a setting with nothing the camera reports is settled as it is sent.
     QEventLoop confirmed;
     QObject::connect(&session, &SearchSession::confirmationFinished, &confirmed,
                      [&](const Outcome &o, const DeviceRecord &, const DeviceRecord &record) {
-                         confirmation = o;
+                         result.confirmation = o;
                          if (!record.szMac.empty())
-                             seen = record;
+                             result.seen = record;
                          confirmed.quit();
                      });
-    const Outcome sent = waitForOutcome(session, &SearchSession::applyFinished, [&] {
-                             session.apply(*edited, *credentials);
-                         }).first;
+    result.sent = waitForOutcome(session, &SearchSession::applyFinished, [&] {
+                      session.apply(edited, credentials);
+                  }).first;
     // The watch ends on its own deadline, so this wait is bounded too.
-    if (!confirmation && session.isConfirming())
+    if (!result.confirmation && session.isConfirming())
         confirmed.exec();
     // Reachability of the address asked for, and of the camera as it answered, among the
     // cameras listed now.
-    const CameraContext askedContext = contextInList(session.list(), edited->nDevType, edited->szMac,
-                                                     edited->szIP, arrival, localAdapters());
-    const CameraContext seenContext =
-        seen ? contextInList(session.list(), seen->nDevType, seen->szMac, seen->szIP, arrival, localAdapters())
-             : CameraContext{};
-    session.shutdown();
-    if (confirmation && confirmation->code != sent.code && sent.succeeded() && !parser.isSet(target.json))
-        printLine(stdout, QStringLiteral("%1 %2: %3")
-                              .arg(familyText(entry.nDevType), QString::fromStdString(entry.szMac), english(sent)));
+    result.askedContext = contextInList(session.list(), edited.nDevType, edited.szMac, edited.szIP,
+                                        arrival, localAdapters());
+    if (const std::optional<DeviceRecord> &seen = result.seen)
+        result.seenContext = contextInList(session.list(), seen->nDevType, seen->szMac, seen->szIP,
+                                           arrival, localAdapters());
+    return result;
+}
+
+// Prints how the setting of entry ended, as text or JSON; the exit status.
+int reportSet(const DeviceRecord &entry, const DeviceRecord &edited, const SetResult &result, bool json)
+{
+    const Outcome &sent = result.sent;
+    const std::optional<Outcome> &confirmation = result.confirmation;
+    const QString camera =
+        QStringLiteral("%1 %2: ").arg(familyText(entry.nDevType), QString::fromStdString(entry.szMac));
+    if (confirmation && confirmation->code != sent.code && sent.succeeded() && !json)
+        printLine(stdout, camera + english(sent));
     const Outcome outcome = confirmation ? *confirmation : sent;
     const QString message = english(outcome);
     // Something asked for and left out is not done, even when the rest went out; a setting is
     // done when the camera shows it (or when it went out, for --no-confirm).
     const bool done = outcome.succeeded() && sent.notCarried.empty();
-    if (parser.isSet(target.json)) {
+    if (json) {
         SetReport report;
         report.sent = sent.code == OutcomeCode::Sent || sent.code == OutcomeCode::Accepted;
         if (confirmation && confirmation->code != sent.code) {
@@ -772,18 +515,50 @@ int runSet(const QStringList &args)
                 for (const QString &field : QString::fromStdString(confirmation->value).split(QLatin1Char(',')))
                     report.differing.push_back(field.toStdString());
         }
-        if (seen)
-            report.seen = SeenCamera{*seen, seenContext};
+        if (result.seen)
+            report.seen = SeenCamera{*result.seen, result.seenContext};
         std::fputs(setJson(outcomeCodeName(outcome.code), message.toStdString(), sent.notCarried,
-                           report, *edited, askedContext)
+                           report, edited, result.askedContext)
                        .c_str(),
                    stdout);
     }
     if (!done)
         printLine(stderr, QStringLiteral("camfinder set: ") + message);
-    else if (!parser.isSet(target.json))
-        printLine(stdout, QStringLiteral("%1 %2: %3")
-                              .arg(familyText(entry.nDevType), QString::fromStdString(entry.szMac),
-                                   message));
+    else if (!json)
+        printLine(stdout, camera + message);
     return done ? 0 : 1;
+}
+
+// Read the password, find the camera, edit its record, apply and watch, print.
+int setCamera(const SetRequest &request)
+{
+    const QString cmd = QStringLiteral("set");
+    const std::optional<Credentials> credentials =
+        readCredentials(request.target, familyOf(request.target.kind)->applyPreset, cmd);
+    if (!credentials)
+        return kUsageError;
+
+    SearchSession session;
+    session.setConfirmation(request.confirm ? request.confirmMs : 0, request.confirmMs);
+    const std::optional<DeviceRecord> entry = findCamera(session, request.target, cmd);
+    if (!entry)
+        return 1;
+    const std::optional<DeviceRecord> edited = editedRecordFor(*entry, request);
+    if (!edited)
+        return 1;
+    const SetResult result = applyAndWatch(session, *entry, *edited, *credentials);
+    session.shutdown();
+    return reportSet(*entry, *edited, result, request.target.json);
+}
+
+} // namespace
+
+int runInfo(const QStringList &args)
+{
+    return runParsed(parseInfo(args), showInformation);
+}
+
+int runSet(const QStringList &args)
+{
+    return runParsed(parseSet(args), setCamera);
 }
