@@ -447,8 +447,13 @@ void writeListCsv(std::FILE *out, const DeviceListModel &list, const std::vector
                   std::span<const LocalAdapter> adapters, bool forTerminal)
 {
     std::string line;
-    for (const CameraMember &member : kCameraMembers)
-        line += (line.empty() ? "" : ",") + std::string(member.name);
+    for (const CameraMember &member : kCameraMembers) {
+        // Appended piece by piece: GCC 12's -O3 takes "literal" + a temporary string for an
+        // overlapping copy (-Wrestrict) and the Release build fails.
+        if (!line.empty())
+            line += ',';
+        line += member.name;
+    }
     std::fputs((line + "\r\n").c_str(), out);
     forEachCamera(list, hints, adapters, [&](int, const DeviceRecord &record, const CameraContext &context) {
         const CameraFacts facts = cameraFactsOf(record);
