@@ -118,17 +118,9 @@ QVariant DeviceListModel::data(const QModelIndex &index, int role) const
 
 QVariant DeviceListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (section < 0 || section >= ColumnCount)
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return {};
-    return m_captions[static_cast<std::size_t>(section)];
-}
-
-void DeviceListModel::setColumnCaptions(const QString &type, const QString &name, const QString &ip)
-{
-    m_captions = {type, name, ip};
-    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 Arrival DeviceListModel::arrivalOf(std::int32_t kind, std::string_view mac) const

@@ -10,7 +10,6 @@
 #include <QHostAddress>
 #include <QString>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,6 +43,8 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // No column captions: they are words of the presenter's language, so the presenter's view
+    // of the list gives them. Empty here rather than the row numbers Qt would show.
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
@@ -91,9 +92,6 @@ public:
     Arrival arrivalAt(int row) const;
     // How many answers the entry has had since it was listed; 0 when there is no such entry.
     std::uint32_t sightingsOf(std::int32_t kind, std::string_view mac) const;
-
-    // The column captions, set by the presenter for its language.
-    void setColumnCaptions(const QString &type, const QString &name, const QString &ip);
 
     // At most this many entries: far above any real segment (a /16 full of cameras would be
     // needed to come near it), low enough that a flood of forged answers stays in bounds.
@@ -171,7 +169,4 @@ private:
     std::optional<Rank> m_floor;
     int m_maxEntries = kMaxEntries;
     std::vector<IndexSlot> m_index; // a power of two in size, at most 70% used
-    // The start language's captions.
-    std::array<QString, ColumnCount> m_captions = {QStringLiteral("S\u00e9rie"), QStringLiteral("Nome"),
-                                                   QStringLiteral("IP")};
 };

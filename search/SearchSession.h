@@ -88,7 +88,8 @@ public:
     // Timer off, operations dropped, engines freed, list emptied, sockets closed. Safe twice.
     void shutdown();
 
-    DeviceListModel &list() { return *m_list; }
+    // The list as the window and the command line see it: read-only. Only the session and its
+    // engines change it (tests fill it through SessionTestAccess).
     const DeviceListModel &list() const { return *m_list; }
 
     // The R3 client identifier of this session (36 upper-case characters of a fresh GUID).
@@ -153,6 +154,8 @@ signals:
     void r6InformationUpdated(std::int32_t kind, const QString &mac, const DeviceRecord &record);
 
 private:
+    friend class SessionTestAccess;
+
     QUdpSocket *openSocket(std::int32_t kind, quint16 port, bool shared);
     CameraEngine *engineOf(std::int32_t kind) const;
     // Why an operation on the entry of kind cannot start now; nothing when it can.

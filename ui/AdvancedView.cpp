@@ -63,7 +63,7 @@ AdvancedView::AdvancedView(SearchSession *session, QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::AdvancedView>()), m_session(session)
 {
     m_ui->setupUi(this);
-    DeviceListModel *model = &m_session->list();
+    const DeviceListModel *model = &m_session->list();
     // Connected before the view sees the model: when the selected row goes, the selection
     // is dropped first, so the view has no current row to hand to a neighbour.
     // The rows going are looked at, not the shown entry's row: a full list removes many runs
@@ -74,7 +74,7 @@ AdvancedView::AdvancedView(SearchSession *session, QWidget *parent)
                     if (const DeviceRecord *r = model->recordAt(row); r && isShown(*r))
                         forgetSelection();
             });
-    m_marks = new ListMarks(model, this);
+    m_marks = new ListMarks(*model, this);
     m_ui->ListView->setModel(m_marks);
     QHeaderView *header = m_ui->ListView->horizontalHeader();
     header->setSectionsClickable(false);
@@ -225,7 +225,6 @@ void AdvancedView::applyLanguage(Language language)
             continue;
         applyCaption(w, text(key));
     }
-    m_session->list().setColumnCaptions(text("ListView.0"), text("ListView.1"), text("ListView.2"));
 
     // New items, same choice, and no network-type rules run for it.
     {
@@ -240,7 +239,7 @@ void AdvancedView::applyLanguage(Language language)
     m_countPrefix = text("countPrefix");
     m_ui->btnUseSuggestion->setText(text("btnUseSuggestion"));
     m_ui->btnUseSuggestion->setAccessibleName(text("btnUseSuggestion"));
-    m_marks->setLanguage(language);
+    m_marks->setLanguage(language); // the column captions and the marks' reasons
     // The caption above replaced the count: it comes back in the new words at once.
     if (m_count)
         showCount(*m_count);

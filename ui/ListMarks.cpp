@@ -1,16 +1,23 @@
 #include "ui/ListMarks.h"
 
+#include "ui/texts/AdvancedViewTexts.h"
+
 #include <QApplication>
 #include <QBrush>
 #include <QStyle>
 
-ListMarks::ListMarks(DeviceListModel *list, QObject *parent) : QIdentityProxyModel(parent), m_list(list)
+#include <string>
+
+ListMarks::ListMarks(const DeviceListModel &list, QObject *parent) : QIdentityProxyModel(parent), m_list(&list)
 {
-    setSourceModel(list);
+    // Qt's proxies take a non-const source. The list has no editing (setData, inserting and
+    // removing rows all refuse), so nothing the view does through the proxy can change it.
+    setSourceModel(const_cast<DeviceListModel *>(m_list));
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(list, signal, this, &ListMarks::changed);
-    connect(list, &QAbstractItemModel::dataChanged, this, &ListMarks::changed);
-    connect(list, &QAbstractItemModel::modelReset, this, &ListMarks::changed);
+        connect(m_list, signal, this, &ListMarks::changed);
+    connect(m_list, &QAbstractItemModel::dataChanged, this, &ListMarks::changed);
+    connect(m_list, &QAbstractItemModel::modelReset, this, &ListMarks::changed);
+    setLanguage(m_language);
 }
 
 void ListMarks::changed()
@@ -32,7 +39,19 @@ void ListMarks::setAdapters(std::vector<LocalAdapter> adapters)
 void ListMarks::setLanguage(Language language)
 {
     m_language = language;
+    const auto texts = advancedViewTexts();
+    for (std::size_t column = 0; column < m_captions.size(); ++column)
+        m_captions[column] = textOf(texts, "ListView." + std::to_string(column), language);
+    emit headerDataChanged(Qt::Horizontal, 0, DeviceListModel::ColumnCount - 1);
     changed();
+}
+
+QVariant ListMarks::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= DeviceListModel::ColumnCount)
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    return m_captions[static_cast<std::size_t>(section)];
 }
 
 const std::vector<ReachabilityHint> &ListMarks::hints() const

@@ -1,5 +1,6 @@
 // ListMarks: the device list as the view shows it, with cameras the PC cannot reach marked on
-// their IP cell (colour, icon and the reason as tooltip). The list model itself stays plain.
+// their IP cell (colour, icon and the reason as tooltip) and the column captions in the window's
+// language. The list model itself stays plain and has no words of its own.
 #pragma once
 
 #include "core/DeviceListModel.h"
@@ -8,13 +9,16 @@
 #include "search/Reachability.h"
 
 #include <QIdentityProxyModel>
+#include <QString>
 
+#include <array>
 #include <vector>
 
 class ListMarks : public QIdentityProxyModel {
     Q_OBJECT
 public:
-    explicit ListMarks(DeviceListModel *list, QObject *parent = nullptr);
+    // Captions and marks start in the start language.
+    explicit ListMarks(const DeviceListModel &list, QObject *parent = nullptr);
 
     void setAdapters(std::vector<LocalAdapter> adapters);
     void setLanguage(Language language);
@@ -24,14 +28,17 @@ public:
     ReachabilityHint hintOf(const DeviceRecord &record) const;
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
 
 private:
     const std::vector<ReachabilityHint> &hints() const;
     void changed();
 
-    DeviceListModel *m_list;
+    const DeviceListModel *m_list;
     std::vector<LocalAdapter> m_adapters;
     Language m_language = kStartLanguage;
+    std::array<QString, DeviceListModel::ColumnCount> m_captions;
     // Every row's hint, worked out once per change of the list rather than once per cell.
     mutable std::vector<ReachabilityHint> m_hints;
     mutable bool m_stale = true;

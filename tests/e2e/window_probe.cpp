@@ -44,14 +44,14 @@ TEST(WindowProbe, ListsEveryCameraAndShowsTheSelectedOne)
     for (int row = 0; row < list.rowCount(); ++row)
         rows << QStringList{cell(list, row, 0), cell(list, row, 1), cell(list, row, 2)}.join(QLatin1Char('|'));
     EXPECT_EQ(rows, expected);
-    EXPECT_EQ(list.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Série"));
+    auto *view = window.findChild<QTableView *>(QStringLiteral("ListView"));
+    EXPECT_EQ(view->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Série"));
 
     // The count follows the next tick.
     auto *count = window.findChild<QLabel *>(QStringLiteral("lblDevNum"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return count->text() == QStringLiteral("Count: 4"); }, 5000))
         << count->text().toStdString();
 
-    auto *view = window.findChild<QTableView *>(QStringLiteral("ListView"));
     view->selectRow(1); // R3
     const auto text = [&](const char *name) {
         return window.findChild<QLineEdit *>(QLatin1String(name))->text();

@@ -6,6 +6,7 @@
 #include "search/SearchSession.h"
 #include "ui/AdvancedView.h"
 #include "ui/MainWindow.h"
+#include "tests/support/SessionTestAccess.h"
 
 #include <QLineEdit>
 #include <QSettings>
@@ -43,7 +44,8 @@ protected:
         EXPECT_TRUE(found) << name;
         return found;
     }
-    DeviceListModel &list() { return window->session().list(); }
+    // Stands in for cameras: the window itself only reads the list.
+    DeviceListModel &list() { return SessionTestAccess::list(window->session()); }
     void select(std::int32_t kind, const std::string &mac)
     {
         w<QTableView>("ListView")->selectRow(list().rowOf(kind, mac));

@@ -9,10 +9,12 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -21,6 +23,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 #ifndef Q_OS_WIN
 #include <unistd.h>
@@ -111,8 +114,13 @@ TEST(WindowStart, OpensInTheLanguageAskedFor)
         EXPECT_EQ(window.windowTitle(), textOf(mainWindowTexts(), "caption", language));
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        // The embedded view opens in the same language.
+        // The embedded view opens in the same language, the list's column captions included.
         EXPECT_EQ(window.advancedView()->windowTitle(), textOf(advancedViewTexts(), "caption", language));
+        const QAbstractItemModel *shown =
+            window.findChild<QTableView *>(QStringLiteral("ListView"))->horizontalHeader()->model();
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(shown->headerData(column, Qt::Horizontal).toString(),
+                      textOf(advancedViewTexts(), "ListView." + std::to_string(column), language));
         // A start in another language is no choice of the user's: nothing is stored.
         EXPECT_FALSE(QSettings(QStringLiteral("Tavri"), QStringLiteral("camfinder")).contains(QStringLiteral("Language")));
     }

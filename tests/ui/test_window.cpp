@@ -156,6 +156,8 @@ TEST_F(Window, EveryTextInEveryLanguage)
     for (std::size_t index = 0; index < items.size(); ++index) {
         const Language language = items[index].language;
         SCOPED_TRACE(codeOfLanguage(language).toStdString());
+        // The header repaints only when told.
+        QSignalSpy captionsChanged(listView().model(), &QAbstractItemModel::headerDataChanged);
         pick(static_cast<int>(index));
         EXPECT_EQ(storedLanguage().toInt(), static_cast<int>(index));
         const auto main = mainWindowTexts();
@@ -184,8 +186,11 @@ TEST_F(Window, EveryTextInEveryLanguage)
                 got = tabs->tabText(tabs->indexOf(c));
             EXPECT_EQ(got, textOf(texts, key, language)) << key;
         }
+        // The captions are the view's: the list itself has none.
+        ASSERT_GE(captionsChanged.count(), 1);
+        const QAbstractItemModel *shown = listView().horizontalHeader()->model();
         for (int column = 0; column < 3; ++column)
-            EXPECT_EQ(list().headerData(column, Qt::Horizontal).toString(),
+            EXPECT_EQ(shown->headerData(column, Qt::Horizontal).toString(),
                       textOf(texts, "ListView." + std::to_string(column), language));
         auto *types = w<QComboBox>("cbbnettype");
         ASSERT_EQ(types->count(), 3);

@@ -3,6 +3,7 @@
 #include "core/HttpGetter.h"
 #include "core/RawExchange.h"
 #include "search/SearchSession.h"
+#include "tests/support/SessionTestAccess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -743,7 +744,7 @@ TEST(SearchSession, OneCameraOperationAtATime)
     entry.szMac = "aa:bb:cc:dd:ee:ff";
     entry.szIP = "127.0.0.1";
     entry.Port = camera.port();
-    session.list().addSighting(entry);
+    SessionTestAccess::list(session).addSighting(entry);
 
     session.queryInformation(KindV3, entry.szMac, informationPreset());
     EXPECT_TRUE(session.isBusy());
@@ -761,7 +762,7 @@ TEST(SearchSession, OneCameraOperationAtATime)
     // A record whose address is not an address is refused before any connection.
     entry.szMac = "aa:bb:cc:dd:ee:00";
     entry.szIP = "10.0.0.1/evil";
-    session.list().addSighting(entry);
+    SessionTestAccess::list(session).addSighting(entry);
     session.queryInformation(KindV3, entry.szMac, informationPreset());
     ASSERT_EQ(outcomes.size(), 3u);
     EXPECT_EQ(outcomes[2].code, OutcomeCode::BadCameraAddress);
@@ -782,9 +783,9 @@ TEST(SearchSession, NothingIsSentWhenTwoCamerasShareTheMac)
     camera.szMac = "aa:bb:cc:dd:ee:01";
     camera.szIP = "127.0.0.1";
     camera.Port = 9; // nothing listens: nothing may be asked anyway
-    session.list().addSighting(camera, Arrival{1, 0x7F000001});
+    SessionTestAccess::list(session).addSighting(camera, Arrival{1, 0x7F000001});
     camera.szIP = "127.0.0.2";
-    session.list().addSighting(camera, Arrival{7, 0x7F000002});
+    SessionTestAccess::list(session).addSighting(camera, Arrival{7, 0x7F000002});
 
     std::vector<Outcome> outcomes;
     QObject::connect(&session, &SearchSession::informationFinished,
@@ -855,7 +856,7 @@ TEST(SearchSession, InformationIsReadOnlyWhenTheUidIs)
         entry.szMac = "aa:bb:cc:dd:ee:01";
         entry.szIP = "127.0.0.1";
         entry.Port = camera.port();
-        session.list().addSighting(entry);
+        SessionTestAccess::list(session).addSighting(entry);
         std::optional<Outcome> outcome;
         QObject::connect(&session, &SearchSession::informationFinished,
                          [&](const Outcome &o, const DeviceRecord &) { outcome = o; });

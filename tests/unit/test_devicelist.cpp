@@ -136,24 +136,17 @@ TEST(DeviceList, EachEntryRemembersWhereItsLastAnswerCameFrom)
     EXPECT_EQ(model.arrivalAt(7).interfaceIndex, 0);
 }
 
-TEST(DeviceList, ColumnCaptionsStartPortugueseAndFollowThePresenter)
+TEST(DeviceList, HasNoColumnCaptionsOfItsOwn)
 {
+    // Captions are words of the window's language, given by its view of the list: the list
+    // shows none, not even Qt's column numbers, with or without entries.
     DeviceListModel model;
-    const auto captions = [&] {
-        QStringList out;
+    for (const bool filled : {false, true}) {
+        if (filled)
+            model.addSighting(device(KindV, "aa:bb"));
         for (int c = 0; c < model.columnCount(); ++c)
-            out << model.headerData(c, Qt::Horizontal).toString();
-        return out;
-    };
-    EXPECT_EQ(captions(), (QStringList{QStringLiteral("S\u00e9rie"), QStringLiteral("Nome"),
-                                       QStringLiteral("IP")}));
-    QSignalSpy changed(&model, &QAbstractItemModel::headerDataChanged);
-    model.setColumnCaptions(QStringLiteral("Series"), QStringLiteral("Name"), QStringLiteral("IP"));
-    ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed[0][1].toInt(), 0);
-    EXPECT_EQ(changed[0][2].toInt(), DeviceListModel::ColumnCount - 1);
-    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Series"), QStringLiteral("Name"),
-                                       QStringLiteral("IP")}));
+            EXPECT_TRUE(model.headerData(c, Qt::Horizontal).toString().isEmpty()) << "column " << c;
+    }
 }
 
 TEST(DeviceList, AFullListDropsTheEntriesSeenLeastAndKeepsCamerasSeenAgain)
