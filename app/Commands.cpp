@@ -7,6 +7,7 @@
 #include "core/AddressText.h"
 #include "core/DeviceFamily.h"
 #include "core/LocalAdapters.h"
+#include "search/Confirmation.h"
 #include "search/Reachability.h"
 #include "search/EditedRecord.h"
 #include "search/OutcomeText.h"
@@ -483,11 +484,12 @@ SetResult applyAndWatch(SearchSession &session, const DeviceRecord &entry, const
         confirmed.exec();
     // Reachability of the address asked for, and of the camera as it answered, among the
     // cameras listed now.
+    const std::vector<LocalAdapter> adapters = localAdapters();
     result.askedContext = contextInList(session.list(), edited.nDevType, edited.szMac, edited.szIP,
-                                        arrival, localAdapters());
+                                        arrival, adapters);
     if (const std::optional<DeviceRecord> &seen = result.seen)
         result.seenContext = contextInList(session.list(), seen->nDevType, seen->szMac, seen->szIP,
-                                           arrival, localAdapters());
+                                           arrival, adapters);
     return result;
 }
 
@@ -511,9 +513,7 @@ int reportSet(const DeviceRecord &entry, const DeviceRecord &edited, const SetRe
         if (confirmation && confirmation->code != sent.code) {
             report.confirmed = confirmation->code == OutcomeCode::Confirmed;
             report.confirmation = confirmationOf(confirmation->code);
-            if (confirmation->code == OutcomeCode::PartlyApplied)
-                for (const QString &field : QString::fromStdString(confirmation->value).split(QLatin1Char(',')))
-                    report.differing.push_back(field.toStdString());
+            report.differing = differingFields(*confirmation);
         }
         if (result.seen)
             report.seen = SeenCamera{*result.seen, result.seenContext};

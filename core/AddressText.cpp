@@ -131,6 +131,12 @@ std::string macDisplayForm(std::string_view mac)
     return out;
 }
 
+bool isAddressField(std::string_view field)
+{
+    return field == "szIP" || field == "szSubMask" || field == "szGateway" || field == "szDnsServer" ||
+           field == "szDnsServer2";
+}
+
 std::optional<FieldValue> firstBadAddress(const DeviceRecord &r)
 {
     const std::pair<const char *, const std::string *> fields[] = {

@@ -44,3 +44,6 @@ struct FieldValue {
 // szDnsServer2, that is not a dotted address of four parts 0-255; nothing when all are. Only
 // the second DNS server may be empty: a camera without the others is unreachable.
 std::optional<FieldValue> firstBadAddress(const DeviceRecord &r);
+
+// Whether a record field holds a dotted IPv4 address (the five fields above).
+bool isAddressField(std::string_view field);

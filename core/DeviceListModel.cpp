@@ -1,5 +1,7 @@
 #include "core/DeviceListModel.h"
 
+#include "core/TextFields.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -37,11 +39,6 @@ std::string folded(std::string_view caption)
 // Of each eviction, this share of the cap goes at once, so a flood at the cap costs one
 // rebuild per many answers rather than one per answer.
 constexpr int kEvictionShare = 8;
-
-QString fromLocal(const std::string &s)
-{
-    return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 } // namespace
 
@@ -106,11 +103,11 @@ QVariant DeviceListModel::data(const QModelIndex &index, int role) const
     const DeviceRecord &r = entryAt(index.row())->record;
     switch (index.column()) {
     case ColType:
-        return fromLocal(std::string(captionOf(r.nDevType)));
+        return localText(captionOf(r.nDevType));
     case ColName:
-        return fromLocal(r.szName);
+        return localText(r.szName);
     case ColIP:
-        return fromLocal(r.szIP);
+        return localText(r.szIP);
     default:
         return {};
     }

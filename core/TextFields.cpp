@@ -90,6 +90,16 @@ std::string percentEncoded(std::string_view value)
     return out;
 }
 
+QString localText(std::string_view bytes)
+{
+    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string localBytes(const QString &text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
 std::string utf8ToLocal8Bit(std::string_view utf8)
 {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))

@@ -2,6 +2,8 @@
 // percent-encoding query values, trimming and 8-bit text conversion. None keeps state.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -24,6 +26,11 @@ std::string percentEncoded(std::string_view value);
 
 // UTF-8 bytes to the local 8-bit encoding (unchanged on UTF-8 systems, invalid bytes replaced).
 std::string utf8ToLocal8Bit(std::string_view utf8);
+
+// A camera's 8-bit text as shown to the user, and text the user typed back as the camera's
+// bytes: both in the local encoding, so what is shown and what is sent agree.
+QString localText(std::string_view bytes);
+std::string localBytes(const QString &text);
 
 // Blanks at both ends removed.
 std::string trimmed(std::string_view text);

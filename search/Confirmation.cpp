@@ -1,9 +1,11 @@
 #include "search/Confirmation.h"
 
+#include "core/AddressText.h"
 #include "core/DeviceFamily.h"
 #include "protocols/SettingCommands.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -19,12 +21,6 @@ std::vector<std::string> reportedFields(const DeviceRecord &before, const Device
     return fields;
 }
 
-bool isAddress(const std::string &field)
-{
-    return field == "szIP" || field == "szSubMask" || field == "szGateway" || field == "szDnsServer" ||
-           field == "szDnsServer2";
-}
-
 } // namespace
 
 std::vector<std::string> askedFields(const DeviceRecord &before, const DeviceRecord &edited,
@@ -34,7 +30,7 @@ std::vector<std::string> askedFields(const DeviceRecord &before, const DeviceRec
     const bool toDhcp = std::find(asked.begin(), asked.end(), "IpAss") != asked.end() && edited.IpAss == 1;
     std::erase_if(asked, [&](const std::string &field) {
         return std::find(notCarried.begin(), notCarried.end(), field) != notCarried.end() ||
-               (toDhcp && isAddress(field));
+               (toDhcp && isAddressField(field));
     });
     return asked;
 }
@@ -54,4 +50,18 @@ Outcome compareReported(const DeviceRecord &before, const DeviceRecord &edited, 
         out.value += field;
     }
     return out;
+}
+
+std::vector<std::string> differingFields(const Outcome &outcome)
+{
+    std::vector<std::string> fields;
+    if (outcome.code != OutcomeCode::PartlyApplied)
+        return fields;
+    std::string_view rest = outcome.value;
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        fields.emplace_back(rest.substr(0, comma));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return fields;
 }

@@ -19,3 +19,6 @@ std::vector<std::string> askedFields(const DeviceRecord &before, const DeviceRec
 // of each; PartlyApplied otherwise, its value naming the fields that still differ.
 Outcome compareReported(const DeviceRecord &before, const DeviceRecord &edited, const DeviceRecord &seen,
                         const std::vector<std::string> &asked);
+
+// The record field names a PartlyApplied outcome names, in record order; none for other codes.
+std::vector<std::string> differingFields(const Outcome &outcome);

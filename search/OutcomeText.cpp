@@ -1,6 +1,8 @@
 #include "search/OutcomeText.h"
 
+#include "core/AddressText.h"
 #include "core/DeviceFamily.h"
+#include "search/Confirmation.h"
 
 #include <QStringList>
 
@@ -281,10 +283,6 @@ const FieldRow kFieldLabels[] = {
     {"bDnsServerAuto", {"DNS", "DNS", "DNS", "DNS", "DNS", "DNS"}},
 };
 
-// Fields that hold a dotted IPv4 address, whose refusal explains the expected form.
-constexpr std::string_view kAddressFields[] = {"szIP", "szSubMask", "szGateway", "szDnsServer",
-                                               "szDnsServer2"};
-
 QString pattern(Message message, Language language)
 {
     return pattern(kMessages, message, language);
@@ -301,14 +299,6 @@ QString familyName(std::int32_t kind)
     if (!family)
         return QString::number(kind);
     return QString::fromUtf8(family->name.data(), static_cast<qsizetype>(family->name.size()));
-}
-
-bool isAddressField(std::string_view field)
-{
-    for (std::string_view f : kAddressFields)
-        if (f == field)
-            return true;
-    return false;
 }
 
 // Arguments go in with one pass each, so a "%1" inside a camera's or the system's text stays
@@ -341,6 +331,7 @@ QString mainText(const Outcome &o, Language l)
     case OutcomeCode::NothingToChange:
         return format(Message::NothingToChange, l);
     case OutcomeCode::BadField:
+        // An address's refusal explains the expected form.
         return format(isAddressField(o.field) ? Message::BadAddressField : Message::BadOtherField,
                       l, fieldLabel(o.field, l), utf8(o.value));
     case OutcomeCode::BadCameraAddress:
@@ -405,8 +396,8 @@ QString mainText(const Outcome &o, Language l)
         return format(Message::NotApplied, l);
     case OutcomeCode::PartlyApplied: {
         QStringList labels;
-        for (const QString &field : utf8(o.value).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            labels << fieldLabel(field.toStdString(), l);
+        for (const std::string &field : differingFields(o))
+            labels << fieldLabel(field, l);
         return format(Message::PartlyApplied, l, labels.join(QStringLiteral(", ")));
     }
     case OutcomeCode::NotSeen:

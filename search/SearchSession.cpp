@@ -300,24 +300,23 @@ std::optional<Outcome> SearchSession::refusalFor(std::int32_t kind, const Device
     return refusal;
 }
 
-std::optional<Outcome> SearchSession::check(const DeviceRecord &edited) const
+Outcome SearchSession::blamingTheCamera(Outcome outcome, const DeviceRecord &current)
 {
-    // Only the values: whatever else stops the operation is told when it is run.
-    const DeviceRecord *entry = m_list->find(edited.nDevType, edited.szMac);
-    const CameraEngine *engine = engineOf(edited.nDevType);
-    if (!entry || !engine)
-        return std::nullopt;
-    std::optional<Outcome> refusal = engine->check(*entry, edited);
-    if (refusal && refusal->code == OutcomeCode::BadField && textField(*entry, refusal->field) == refusal->value)
-        refusal->code = OutcomeCode::BadCameraField;
-    return refusal;
+    // Said as the camera's, or the user looks for a typing mistake that is not there.
+    if (outcome.code == OutcomeCode::BadField && textField(current, outcome.field) == outcome.value)
+        outcome.code = OutcomeCode::BadCameraField;
+    return outcome;
 }
 
 bool SearchSession::refuseEarly(const DeviceRecord &edited)
 {
-    const std::optional<Outcome> refusal = check(edited);
+    const DeviceRecord *entry = m_list->find(edited.nDevType, edited.szMac);
+    const CameraEngine *engine = engineOf(edited.nDevType);
+    if (!entry || !engine)
+        return false;
+    const std::optional<Outcome> refusal = engine->check(*entry, edited);
     if (refusal)
-        emit applyFinished(*refusal, edited);
+        emit applyFinished(blamingTheCamera(*refusal, *entry), edited);
     return refusal.has_value();
 }
 
@@ -438,11 +437,7 @@ void SearchSession::onApplyFinished(const Outcome &reported)
     if (!m_busy || m_applyKind == 0)
         return;
     m_applyKind = 0;
-    Outcome outcome = reported;
-    // A bad address the user did not type is the camera's own: say so, or the user looks for
-    // a typing mistake that is not there.
-    if (outcome.code == OutcomeCode::BadField && textField(m_current, outcome.field) == outcome.value)
-        outcome.code = OutcomeCode::BadCameraField;
+    const Outcome outcome = blamingTheCamera(reported, m_current);
     // An accepted V3 change reboots the camera: the list is rebuilt from fresh answers.
     if (outcome.kind == KindV3 && outcome.code == OutcomeCode::Accepted)
         find();

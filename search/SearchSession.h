@@ -114,12 +114,10 @@ public:
     // r6InformationUpdated. Nothing when there is no such entry.
     void queryR6(const std::string &mac);
 
-    // What apply would end with before anything is sent (no such entry, a bad address, nothing
-    // to change...), so the user hears of it before being asked for credentials; nothing when
-    // apply would send.
-    std::optional<Outcome> check(const DeviceRecord &edited) const;
-    // check, reported as apply reports: when it finds a reason not to send, applyFinished
-    // carries it and true is returned.
+    // What apply's values would end it with before anything is sent (a bad address, nothing to
+    // change), told before the user is asked for credentials: when there is such a reason,
+    // applyFinished carries it and true is returned. Whatever else stops the operation is told
+    // when it is run.
     bool refuseEarly(const DeviceRecord &edited);
 
     // Confirmation by rediscovery. Settings get no answer that says they took, so after one
@@ -168,6 +166,8 @@ private:
     void finishR6Information();
     void finishInformation(const Outcome &outcome, const DeviceRecord &record);
     void watchSetting(const Outcome &sent);
+    // A bad address the user did not type is the camera's own: BadField becomes BadCameraField.
+    static Outcome blamingTheCamera(Outcome outcome, const DeviceRecord &current);
     void sendConfirmPasses();
     void checkWatches();
 

@@ -1,17 +1,10 @@
 #include "ui/AccessAddress.h"
 
-namespace {
-
-QString local(const std::string &text)
-{
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
+#include "core/TextFields.h"
 
 QString innerAddress(const DeviceRecord &record)
 {
-    QString address = QStringLiteral("http://") + local(record.szIP);
+    QString address = QStringLiteral("http://") + localText(record.szIP);
     if (record.Port != 80)
         address += QLatin1Char(':') + QString::number(record.Port);
     return address;
@@ -21,10 +14,10 @@ std::optional<QString> outerAddress(const DeviceRecord &record)
 {
     if (record.szDDnsUser.empty() || record.szDDnsServer.empty())
         return std::nullopt;
-    const QString server = local(record.szDDnsServer);
+    const QString server = localText(record.szDDnsServer);
     const qsizetype dot = server.indexOf(QLatin1Char('.'));
     const QString domain = dot >= 0 ? server.mid(dot) : QString::fromLatin1(kRemoteAccessSuffix);
-    return QStringLiteral("http://") + local(record.szDDnsUser) + domain;
+    return QStringLiteral("http://") + localText(record.szDDnsUser) + domain;
 }
 
 std::optional<QUrl> browsableUrl(const QString &text)

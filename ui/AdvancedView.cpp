@@ -4,6 +4,7 @@
 
 #include "core/DeviceFamily.h"
 #include "core/DeviceListModel.h"
+#include "core/TextFields.h"
 #include "search/EditedRecord.h"
 #include "search/SearchSession.h"
 #include "ui/AccessAddress.h"
@@ -19,10 +20,6 @@
 
 namespace {
 
-QString local(const std::string &text)
-{
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A field the user cannot change looks it: the button face as its background, which every
 // style paints a line edit's panel with once the palette sets it.
@@ -40,12 +37,10 @@ void showReadOnly(QLineEdit *edit, bool readOnly)
     edit->setPalette(face);
 }
 
-// Addresses under .invalid (the remote-access placeholder among them) never resolve.
-bool isReachableWebAddress(const QString &text)
+// Names under .invalid (the remote-access placeholder among them) never resolve.
+bool isUnderInvalid(const QString &host)
 {
-    const std::optional<QUrl> url = browsableUrl(text);
-    return url && !url->host().endsWith(QLatin1String(".invalid"), Qt::CaseInsensitive) &&
-           url->host().compare(QLatin1String("invalid"), Qt::CaseInsensitive) != 0;
+    return (QLatin1Char('.') + host).endsWith(QLatin1String(".invalid"), Qt::CaseInsensitive);
 }
 
 // Network-type list items.
@@ -330,7 +325,7 @@ void AdvancedView::showSelectedDevice()
     // V cameras cannot be renamed from here: their name is shown, not edited.
     showReadOnly(m_ui->edtname, kind == KindV);
 
-    m_shownName = local(r.szName);
+    m_shownName = localText(r.szName);
     m_ui->edtname->setText(m_shownName);
     m_ui->httpport->setValue(r.Port);
 
@@ -348,19 +343,19 @@ void AdvancedView::showSelectedDevice()
     (r.bDnsServerAuto ? m_ui->rbauto : m_ui->rbfix)->setChecked(true);
     applyNetworkTypeRules();
 
-    m_ui->edtip->setText(local(r.szIP));
-    m_ui->edtnetmask->setText(local(r.szSubMask));
-    m_ui->edtgateway->setText(local(r.szGateway));
-    m_ui->lblMac->setText(local(r.szMac).replace(QLatin1Char(' '), QLatin1Char('0')));
-    m_ui->edVersion->setText(local(r.szVersion));
+    m_ui->edtip->setText(localText(r.szIP));
+    m_ui->edtnetmask->setText(localText(r.szSubMask));
+    m_ui->edtgateway->setText(localText(r.szGateway));
+    m_ui->lblMac->setText(localText(r.szMac).replace(QLatin1Char(' '), QLatin1Char('0')));
+    m_ui->edVersion->setText(localText(r.szVersion));
     // The UID read by "Get Information" when there is one, else the identity the camera sent.
-    m_ui->UIDEdit->setText(local(r.Uid.empty() ? r.DeviceID : r.Uid));
-    m_ui->edwifi->setText(local(r.szWifiMac));
+    m_ui->UIDEdit->setText(localText(r.Uid.empty() ? r.DeviceID : r.Uid));
+    m_ui->edwifi->setText(localText(r.szWifiMac));
     if (kind == KindR6)
-        m_ui->edtwebversion->setText(local(r.szPwd));
+        m_ui->edtwebversion->setText(localText(r.szPwd));
 
-    m_ui->edtmaindnsserver->setText(local(r.szDnsServer));
-    m_ui->edtseconddnsserver->setText(local(r.szDnsServer2));
+    m_ui->edtmaindnsserver->setText(localText(r.szDnsServer));
+    m_ui->edtseconddnsserver->setText(localText(r.szDnsServer2));
 
     m_ui->edtnetin->setText(innerAddress(r));
     const std::optional<QString> outer = outerAddress(r);
@@ -436,8 +431,8 @@ void AdvancedView::onR6Update(std::int32_t kind, const QString &mac, const Devic
     // Only the entry on show: another camera's answers must not overwrite its fields.
     if (kind != m_shownKind || mac.toStdString() != m_shownMac)
         return;
-    m_ui->edVersion->setText(local(record.szVersion));
-    m_ui->edtwebversion->setText(local(record.szPwd));
+    m_ui->edVersion->setText(localText(record.szVersion));
+    m_ui->edtwebversion->setText(localText(record.szPwd));
     if (const std::optional<QString> outer = outerAddress(record)) {
         m_ui->edtnetout->setText(*outer);
         offerOuterAddress();
@@ -448,10 +443,9 @@ void AdvancedView::offerOuterAddress()
 {
     // Open is offered for an address a browser can reach; an address composed without a
     // remote-access service says why not.
-    const QString text = m_ui->edtnetout->text();
-    const bool reachable = isReachableWebAddress(text);
-    const bool unserved = !reachable && browsableUrl(text).has_value();
-    m_ui->btnopenout->setEnabled(m_shownKind != 0 && reachable);
+    const std::optional<QUrl> url = browsableUrl(m_ui->edtnetout->text());
+    const bool unserved = url && isUnderInvalid(url->host());
+    m_ui->btnopenout->setEnabled(m_shownKind != 0 && url && !unserved);
     const QString why = unserved ? textOf(advancedViewTexts(), "noRemoteAccess", m_language) : QString();
     m_ui->btnopenout->setToolTip(why);
     m_ui->btnopenout->setAccessibleDescription(why);
@@ -484,7 +478,7 @@ void AdvancedView::apply()
     PageValues page;
     // A name left as shown goes back as the camera gave it, byte for byte; an edited one in
     // the encoding it was shown in.
-    page.name = m_ui->edtname->text() == m_shownName ? entry.szName : m_ui->edtname->text().toLocal8Bit().toStdString();
+    page.name = m_ui->edtname->text() == m_shownName ? entry.szName : localBytes(m_ui->edtname->text());
     page.port = m_ui->httpport->shownPort().toStdString();
     page.netType = static_cast<NetworkType>(m_ui->cbbnettype->currentIndex());
     page.ip = m_ui->edtip->text().toStdString();
@@ -527,8 +521,8 @@ void AdvancedView::getInformation()
     const DeviceRecord entry = *selected;
     if (entry.nDevType == KindR6) {
         // R6 cameras have no web query: their versions come with the selection's queries.
-        m_ui->edVersion->setText(local(entry.szVersion));
-        m_ui->edwifi->setText(local(entry.szWifiMac));
+        m_ui->edVersion->setText(localText(entry.szVersion));
+        m_ui->edwifi->setText(localText(entry.szWifiMac));
         return;
     }
     const std::optional<Credentials> given = m_askCredentials(informationPreset());
@@ -567,9 +561,9 @@ void AdvancedView::onInformationFinished(const Outcome &, const DeviceRecord &re
     // A result for another entry is in that entry's record; the pages show this one's.
     if (!isShown(record))
         return;
-    m_ui->UIDEdit->setText(local(record.Uid.empty() ? record.DeviceID : record.Uid));
-    m_ui->edVersion->setText(local(record.szVersion));
-    m_ui->edwifi->setText(local(record.szWifiMac));
+    m_ui->UIDEdit->setText(localText(record.Uid.empty() ? record.DeviceID : record.Uid));
+    m_ui->edVersion->setText(localText(record.szVersion));
+    m_ui->edwifi->setText(localText(record.szWifiMac));
 }
 
 void AdvancedView::onBusyChanged(bool busy)

@@ -2,6 +2,7 @@
 
 #include "ui_MainWindow.h"
 
+#include "core/TextFields.h"
 #include "search/OutcomeText.h"
 #include "search/SearchSession.h"
 #include "ui/AdvancedView.h"
@@ -168,7 +169,7 @@ void MainWindow::embedAdvancedView()
             [this](const Outcome &outcome, const DeviceRecord &edited) {
                 // It comes seconds later, maybe with another camera selected: say whose it is.
                 m_status = {outcome};
-                m_statusSubject = QString::fromLocal8Bit(edited.szName.data(), static_cast<qsizetype>(edited.szName.size()));
+                m_statusSubject = localText(edited.szName);
                 const QString mac = QString::fromStdString(edited.szMac);
                 m_statusSubject = m_statusSubject.isEmpty() ? mac : m_statusSubject + QStringLiteral(" (") + mac + QLatin1Char(')');
                 showOutcomes();

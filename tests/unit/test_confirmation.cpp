@@ -65,18 +65,20 @@ TEST(Confirmation, WhatTheCameraReportsDecides)
         DeviceRecord seen;
         OutcomeCode code;
         std::string value;
+        std::vector<std::string> differing;
     };
     const Case cases[] = {
-        {"every value taken", took, OutcomeCode::Confirmed, ""},
-        {"old values still", before, OutcomeCode::NotApplied, ""},
-        {"the port only", half, OutcomeCode::PartlyApplied, "szIP"},
-        {"another address", other, OutcomeCode::PartlyApplied, "szIP,Port"},
+        {"every value taken", took, OutcomeCode::Confirmed, "", {}},
+        {"old values still", before, OutcomeCode::NotApplied, "", {}},
+        {"the port only", half, OutcomeCode::PartlyApplied, "szIP", {"szIP"}},
+        {"another address", other, OutcomeCode::PartlyApplied, "szIP,Port", {"szIP", "Port"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const Outcome o = compareReported(before, edited, c.seen, asked);
         EXPECT_EQ(o.code, c.code);
         EXPECT_EQ(o.value, c.value);
+        EXPECT_EQ(differingFields(o), c.differing);
     }
 }
 
